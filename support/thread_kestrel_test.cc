@@ -333,8 +333,12 @@ void GiveToPair() {
       "ListAllSemaphores: \"pair\" has current value 0 (2 threads waiting)\n",
       OutputOf(ListAllSemaphores), "semaphore listing");
   SemaphoreSignal(gPair);
-  WaitForLine(ListAllSemaphores, "\"pair\" has current value 0 (1 thread waiting)\n");
+  for (int attempt = 0; attempt < 6000 && gPassed == 0; attempt++) ThreadSleep(10000);
+  ThreadSleep(50000);
   Expect(gPassed == 1, "one signal let other than one thread through");
+  Expect(OutputOf(ListAllSemaphores).find("\"pair\" has current value 0 (1 thread waiting)\n") !=
+             std::string::npos,
+         "the other thread no longer waits");
   SemaphoreSignal(gPair);
 }
 
