@@ -54,14 +54,26 @@ static int reportExpansionProblem(const ExpansionProblem &problem) {
       std::cerr << "Gave up on a sentence at " << quoted << ": more than "
                 << kMaxItemsPerSentence << " words and nonterminals." << std::endl;
       return kSentenceNeverEnds;
+    case ExpansionFailure::kTooManyCharacters:
+      std::cerr << "Gave up on a sentence at " << quoted << ": more than "
+                << kMaxSentenceCharacters << " characters." << std::endl;
+      return kSentenceNeverEnds;
   }
   return kSentenceNeverEnds;
 }
 
+// Opens the grammar file and checks that it can be read: a directory, say, opens
+// but cannot be read, and counts as a file that failed to open.
+static bool openGrammarFile(const char *fileName, std::ifstream &infile) {
+  infile.open(fileName);
+  infile.peek();
+  return !infile.fail();
+}
+
 int main(int argc, char *argv[]) {
   if (argc < 2) return reportMissingArgument();
-  std::ifstream infile(argv[1]);
-  if (!infile) return reportUnopenedFile(argv[1]);
+  std::ifstream infile;
+  if (!openGrammarFile(argv[1], infile)) return reportUnopenedFile(argv[1]);
 
   Grammar grammar;
   std::string unfinishedNonterminal;

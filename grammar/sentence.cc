@@ -8,13 +8,17 @@ namespace {
 class Expansion {
  public:
   Expansion(const Grammar &grammar, Sentence &sentence, ExpansionProblem &problem)
-      : grammar(grammar), sentence(sentence), problem(problem), itemsMet(0) {}
+      : grammar(grammar), sentence(sentence), problem(problem), itemsMet(0), charactersKept(0) {}
 
   // Expands `prod`, the chosen alternative of `enclosing`, nested `depth` deep.
   bool expand(const Production &prod, const std::string &enclosing, int depth) {
     for (const std::string &item : prod) {
       if (++itemsMet > kMaxItemsPerSentence) return fail(ExpansionFailure::kTooLong, enclosing);
       if (item.empty() || item[0] != '<') {
+        charactersKept += item.size();
+        if (charactersKept > kMaxSentenceCharacters) {
+          return fail(ExpansionFailure::kTooManyCharacters, enclosing);
+        }
         sentence.push_back(item);
         continue;
       }
@@ -41,6 +45,7 @@ class Expansion {
   Sentence &sentence;
   ExpansionProblem &problem;
   size_t itemsMet;
+  size_t charactersKept;
 };
 
 }  // namespace

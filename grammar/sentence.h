@@ -22,6 +22,10 @@ inline constexpr int kMaxExpansionDepth = 1000;
 // grammar; this bounds both its length and the work of expanding it.
 inline constexpr size_t kMaxItemsPerSentence = 100000;
 
+// How many characters the words of one sentence may hold in all, which bounds the
+// memory a sentence takes however long the words of the grammar are.
+inline constexpr size_t kMaxSentenceCharacters = 1000000;
+
 inline constexpr unsigned kNumColumnsPerLine = 55;
 
 // Why an expansion stopped before its sentence was finished.
@@ -30,6 +34,7 @@ enum class ExpansionFailure {
   kNoProductions,         // its definition has no alternative to choose
   kTooDeep,               // expanding it would pass kMaxExpansionDepth
   kTooLong,               // the sentence passed kMaxItemsPerSentence while expanding it
+  kTooManyCharacters,     // the sentence passed kMaxSentenceCharacters while expanding it
 };
 
 struct ExpansionProblem {

@@ -137,6 +137,22 @@ TEST(GenerateRandomSentenceTest, LengthStopsJustPastItsBound) {
   EXPECT_EQ(problem.nonterminal, "<start>");
 }
 
+TEST(GenerateRandomSentenceTest, CharactersStopJustPastTheirBound) {
+  const size_t kWordLength = kMaxSentenceCharacters / 4;
+  const std::string text = "{\n<start>\n<w> <w> <w> <w> <last> ;\n}\n{\n<w>\n" +
+                           std::string(kWordLength, 'w') + " ;\n}\n";
+  Sentence sentence;
+  ExpansionProblem problem;
+  EXPECT_TRUE(generateRandomSentence(kStart, grammarOf(text + "{\n<last>\n;\n}\n"), sentence,
+                                     problem));
+  EXPECT_EQ(sentence.size(), 4u);
+  sentence.clear();
+  EXPECT_FALSE(generateRandomSentence(kStart, grammarOf(text + "{\n<last>\n. ;\n}\n"), sentence,
+                                      problem));
+  EXPECT_EQ(problem.failure, ExpansionFailure::kTooManyCharacters);
+  EXPECT_EQ(problem.nonterminal, "<last>");
+}
+
 TEST(GenerateRandomSentenceTest, AWordlessExplosionIsBoundedToo) {
   std::string text = "{\n<start>\n<l1> <l1> ;\n}\n";
   for (int level = 1; level < 30; level++) {
