@@ -1,5 +1,5 @@
 // grammagen: prints three random sentences from the grammar file named on the
-// command line, each numbered and wrapped to fit the terminal.
+// command line, each numbered and wrapped at 55 columns.
 #include <fstream>
 #include <iostream>
 #include <string>
