@@ -1,0 +1,28 @@
+#include "grammar/definition.h"
+
+#include <limits>
+
+#include "grammar/random.h"
+
+static const std::streamsize kWholeStream = std::numeric_limits<std::streamsize>::max();
+
+Definition::Definition() : complete(true) {}
+
+Definition::Definition(std::istream &infile) : complete(false) {
+  infile.ignore(kWholeStream, '{');
+  infile >> nonterminal;
+  infile.ignore(kWholeStream, '\n');
+  // Only a "}" that starts a line ends the definition; anywhere else it is an item.
+  for (int next = infile.peek(); next != '}'; next = infile.peek()) {
+    if (next == std::istream::traits_type::eof()) return;
+    possibleExpansions.push_back(Production(infile));
+  }
+  infile.ignore(kWholeStream, '}');
+  complete = true;
+}
+
+const Production &Definition::getRandomProduction() const {
+  int randomIndex = RandomGenerator::forThisRun().getRandomInteger(
+      0, static_cast<int>(possibleExpansions.size()) - 1);
+  return possibleExpansions[randomIndex];
+}

@@ -1,0 +1,17 @@
+#include "grammar/grammar.h"
+
+#include <limits>
+
+bool readGrammar(std::istream &infile, Grammar &grammar, std::string &unfinishedNonterminal) {
+  while (true) {
+    infile.ignore(std::numeric_limits<std::streamsize>::max(), '{');
+    if (infile.eof()) return true;
+    infile.putback('{');
+    Definition definition(infile);
+    if (!definition.isComplete()) {
+      unfinishedNonterminal = definition.getNonterminal();
+      return false;
+    }
+    grammar[definition.getNonterminal()] = definition;
+  }
+}
