@@ -163,8 +163,7 @@ TEST(HashSetDeathTest, BrokenPreconditionsNameTheirCondition) {
   hashset h;
   EXPECT_DEATH(HashSetNew(&h, 0, 0, NULL, NULL, NULL), ConditionPattern("elemSize > 0"));
   EXPECT_DEATH(HashSetNew(&h, 4, 0, NULL, NULL, NULL), ConditionPattern("numBuckets > 0"));
-  EXPECT_DEATH(HashSetNew(&h, 4, 1, NULL, NULL, NULL),
-               ConditionPattern("hashfn != ((void *)0)"));
+  EXPECT_DEATH(HashSetNew(&h, 4, 1, NULL, NULL, NULL), ConditionPattern("hashfn != ((void *)0)"));
   EXPECT_DEATH(HashSetNew(&h, 4, 1, OutOfRange, NULL, NULL),
                ConditionPattern("comparefn != ((void *)0)"));
 

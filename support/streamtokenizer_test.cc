@@ -11,8 +11,8 @@
 
 namespace {
 
-std::vector<std::string> AllTokens(const std::string &input, const char *delimiters,
-                                   bool discard, int bufferLength) {
+std::vector<std::string> AllTokens(const std::string &input, const char *delimiters, bool discard,
+                                   int bufferLength) {
   MemoryStream stream(input);
   streamtokenizer st;
   STNew(&st, stream.file(), delimiters, discard);

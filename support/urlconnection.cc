@@ -31,8 +31,7 @@ int ConnectTimeoutMillis() {
 }
 
 int IdleReadTimeoutMillis() {
-  return gTimeoutMillisForTesting > 0 ? gTimeoutMillisForTesting
-                                      : kIdleReadTimeoutSeconds * 1000;
+  return gTimeoutMillisForTesting > 0 ? gTimeoutMillisForTesting : kIdleReadTimeoutSeconds * 1000;
 }
 
 // Names under the reserved top-level domain "invalid" can never resolve, so
@@ -58,8 +57,7 @@ bool LookUpHost(const char *name, struct in_addr *address) {
   struct hostent *found = NULL;
   if (kSolarisBuild) {
     found = gethostbyname_r(name, &entry, workArea, sizeof(workArea), &lookupError);
-  } else if (gethostbyname_r(name, &entry, workArea, sizeof(workArea), &found, &lookupError) !=
-             0) {
+  } else if (gethostbyname_r(name, &entry, workArea, sizeof(workArea), &found, &lookupError) != 0) {
     found = NULL;
   }
   if (found == NULL || found->h_addrtype != AF_INET || found->h_length != 4 ||

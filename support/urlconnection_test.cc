@@ -39,10 +39,10 @@ int ListenOnLoopback(int backlog, unsigned short *port) {
 class ScriptedServer {
  public:
   enum Behaviour {
-    kReply,             // read the request, send the reply, close
-    kCloseAtOnce,       // close without reading anything
-    kResetMidRequest,   // reset the connection once the request starts to arrive
-    kReplyThenStall,    // read the request, send the reply, keep the connection open
+    kReply,            // read the request, send the reply, close
+    kCloseAtOnce,      // close without reading anything
+    kResetMidRequest,  // reset the connection once the request starts to arrive
+    kReplyThenStall,   // read the request, send the reply, keep the connection open
   };
 
   ScriptedServer(Behaviour behaviour, const std::string &reply)
@@ -176,36 +176,33 @@ TEST_F(URLConnectionTest, ReadsStatusAndHeaderLines) {
        "HTTP/1.0 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\n\r\n<rss/>\r\n", 200, "OK",
        "text/xml", NULL, "<rss/>\r\n"},
       {"location in lower case",
-       "HTTP/1.1 302 Found\r\nlocation: http://elsewhere.invalid/x.xml\r\n\r\n", 302, "Found",
-       NULL, "http://elsewhere.invalid/x.xml", ""},
+       "HTTP/1.1 302 Found\r\nlocation: http://elsewhere.invalid/x.xml\r\n\r\n", 302, "Found", NULL,
+       "http://elsewhere.invalid/x.xml", ""},
       {"reason of several words, location cut at ';'",
        "HTTP/1.0 301 Moved Permanently\r\nServer: y\r\nLOCATION: /b;c\r\n\r\nmoved", 301,
        "Moved Permanently", NULL, "/b", "moved"},
-      {"no blank after the colon", "HTTP/1.0 200 OK\r\nContent-Type:text/html\r\n\r\nx", 200,
-       "OK", NULL, NULL, "x"},
+      {"no blank after the colon", "HTTP/1.0 200 OK\r\nContent-Type:text/html\r\n\r\nx", 200, "OK",
+       NULL, NULL, "x"},
       {"a second blank belongs to the value",
-       "HTTP/1.0 200 OK\r\ncontent-type:  text/html\r\n\r\nx", 200, "OK", " text/html", NULL,
-       "x"},
-      {"empty values", "HTTP/1.0 303 See\r\nContent-Type: \r\nLocation: ;x\r\n\r\n", 303, "See",
-       "", "", ""},
+       "HTTP/1.0 200 OK\r\ncontent-type:  text/html\r\n\r\nx", 200, "OK", " text/html", NULL, "x"},
+      {"empty values", "HTTP/1.0 303 See\r\nContent-Type: \r\nLocation: ;x\r\n\r\n", 303, "See", "",
+       "", ""},
       {"later lines replace earlier ones",
        "HTTP/1.0 302 Found\r\nLocation: /one\r\nContent-Type: a/b\r\nLocation: /two\r\n"
        "Content-Type: c/d\r\n\r\n",
        302, "Found", "c/d", "/two", ""},
-      {"redirect without location", "HTTP/1.0 302 Found\r\nContent-Type: text/html\r\n\r\nz",
-       302, "Found", "text/html", NULL, "z"},
-      {"no reason phrase", "HTTP/1.1 404\r\nContent-Type: text/html\r\n\r\nline\r\n\r\nrest",
-       404, "Content-Type: text/html", NULL, NULL, "rest"},
-      {"no header lines", "HTTP/1.0 200 OK\r\n\r\nline\r\n\r\nrest", 200, "OK", NULL, NULL,
-       "rest"},
-      {"bare LF ends no header",
-       "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\nbody\r\n", 200, "OK", "text/plain",
-       NULL, ""},
+      {"redirect without location", "HTTP/1.0 302 Found\r\nContent-Type: text/html\r\n\r\nz", 302,
+       "Found", "text/html", NULL, "z"},
+      {"no reason phrase", "HTTP/1.1 404\r\nContent-Type: text/html\r\n\r\nline\r\n\r\nrest", 404,
+       "Content-Type: text/html", NULL, NULL, "rest"},
+      {"no header lines", "HTTP/1.0 200 OK\r\n\r\nline\r\n\r\nrest", 200, "OK", NULL, NULL, "rest"},
+      {"bare LF ends no header", "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\nbody\r\n", 200,
+       "OK", "text/plain", NULL, ""},
       {"long lines arrive in pieces",
-       "HTTP/1.0 200 OK\r\nX: " + filler + "Location: /piece\r\n\r\nb", 200, "OK", NULL,
-       "/piece", "b"},
-      {"header ends with the stream", "HTTP/1.0 500 Server Error\r\n", 500, "Server Error",
-       NULL, NULL, ""},
+       "HTTP/1.0 200 OK\r\nX: " + filler + "Location: /piece\r\n\r\nb", 200, "OK", NULL, "/piece",
+       "b"},
+      {"header ends with the stream", "HTTP/1.0 500 Server Error\r\n", 500, "Server Error", NULL,
+       NULL, ""},
       {"no status code", "hello\r\n\r\n", 0, "", NULL, NULL, ""},
       {"nothing at all", "", 0, "", NULL, NULL, ""},
   };
@@ -296,7 +293,8 @@ TEST_F(URLConnectionTest, ServerThatNeverAnswersTimesOut) {
 }
 
 TEST_F(URLConnectionTest, BodyThatStallsEndsAfterTheTimeOut) {
-  ScriptedServer server(ScriptedServer::kReplyThenStall, "HTTP/1.0 200 OK\r\nServer: t\r\n\r\npartial");
+  ScriptedServer server(ScriptedServer::kReplyThenStall,
+                        "HTTP/1.0 200 OK\r\nServer: t\r\n\r\npartial");
   auto start = std::chrono::steady_clock::now();
   Fetch(server.Address("/slow"));
   EXPECT_EQ(connection_.responseCode, 200);
