@@ -57,6 +57,12 @@ class HashSetTest : public ::testing::Test {
     entry e = {bucket, name, value};
     HashSetEnter(&set_, &e);
   }
+  // The names of the stored elements in the order HashSetMap visits them.
+  std::string VisitedNames() {
+    std::string visited;
+    HashSetMap(&set_, RecordVisit, &visited);
+    return visited;
+  }
   const entry *Lookup(int bucket, char name) {
     entry key = {bucket, name, '?'};
     return static_cast<const entry *>(HashSetLookup(&set_, &key));
@@ -94,9 +100,7 @@ TEST_F(HashSetTest, EnteringAnEqualElementReplacesItInPlace) {
   EXPECT_EQ(gFreed, "a1");
   EXPECT_EQ(Lookup(2, 'a'), before);
   EXPECT_EQ(Lookup(2, 'a')->value, '9');
-  std::string visited;
-  HashSetMap(&set_, RecordVisit, &visited);
-  EXPECT_EQ(visited, "ab");
+  EXPECT_EQ(VisitedNames(), "ab");
 }
 
 TEST_F(HashSetTest, BucketsGrowByTwo) {
@@ -115,9 +119,7 @@ TEST_F(HashSetTest, MapGoesBucketByBucketInOrderOfEntry) {
   Enter(5, 'c', '3');
   Enter(2, 'd', '4');
   Enter(6, 'e', '5');
-  std::string visited;
-  HashSetMap(&set_, RecordVisit, &visited);
-  EXPECT_EQ(visited, "bdace");
+  EXPECT_EQ(VisitedNames(), "bdace");
 }
 
 TEST_F(HashSetTest, DisposeCleansUpStoredElementsOnlyOnce) {
