@@ -1,0 +1,204 @@
+#include "support/urlconnection.h"
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include "support/platform.h"
+#include "support/solaris-netdb.h"
+
+namespace {
+
+constexpr int kResolverWorkAreaLength = 2048;
+constexpr int kHeaderLineLength = 1024;
+constexpr size_t kContentTypeLength = sizeof(kContentTypeValue) - 1;
+constexpr size_t kForwardLocationLength = sizeof(kForwardLocationValue) - 1;
+
+int gTimeoutMillisForTesting = 0;
+
+int ConnectTimeoutMillis() {
+  return gTimeoutMillisForTesting > 0 ? gTimeoutMillisForTesting : kConnectTimeoutSeconds * 1000;
+}
+
+int IdleReadTimeoutMillis() {
+  return gTimeoutMillisForTesting > 0 ? gTimeoutMillisForTesting
+                                      : kIdleReadTimeoutSeconds * 1000;
+}
+
+// Finds the first IPv4 address of name; false unless the lookup yields one.
+bool LookUpHost(const char *name, struct in_addr *address) {
+  struct hostent entry;
+  char workArea[kResolverWorkAreaLength];
+  int lookupError = 0;
+  struct hostent *found = NULL;
+  if (kSolarisBuild) {
+    found = gethostbyname_r(name, &entry, workArea, sizeof(workArea), &lookupError);
+  } else if (gethostbyname_r(name, &entry, workArea, sizeof(workArea), &found, &lookupError) !=
+             0) {
+    found = NULL;
+  }
+  if (found == NULL || found->h_addrtype != AF_INET || found->h_length != 4 ||
+      found->h_addr_list[0] == NULL) {
+    return false;
+  }
+  memcpy(address, found->h_addr_list[0], sizeof(*address));
+  return true;
+}
+
+// Connects sock to address, giving up when the server has not accepted within
+// the connect time-out.
+bool ConnectWithin(int sock, const struct sockaddr_in *address, int timeoutMillis) {
+  int flags = fcntl(sock, F_GETFL);
+  if (flags == -1 || fcntl(sock, F_SETFL, flags | O_NONBLOCK) == -1) return false;
+  if (connect(sock, reinterpret_cast<const struct sockaddr *>(address), sizeof(*address)) != 0) {
+    if (errno != EINPROGRESS) return false;
+    struct pollfd waiting = {sock, POLLOUT, 0};
+    int ready;
+    do {
+      ready = poll(&waiting, 1, timeoutMillis);
+    } while (ready == -1 && errno == EINTR);
+    if (ready != 1) return false;
+    int connectError = 0;
+    socklen_t errorLength = sizeof(connectError);
+    if (getsockopt(sock, SOL_SOCKET, SO_ERROR, &connectError, &errorLength) != 0 ||
+        connectError != 0) {
+      return false;
+    }
+  }
+  return fcntl(sock, F_SETFL, flags) != -1;
+}
+
+// Makes a read or write that waits longer than the idle time-out fail, which
+// the stream reports as its end.
+bool SetIdleTimeout(int sock, int timeoutMillis) {
+  struct timeval limit;
+  limit.tv_sec = timeoutMillis / 1000;
+  limit.tv_usec = (timeoutMillis % 1000) * 1000;
+  return setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit)) == 0 &&
+         setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit)) == 0;
+}
+
+int OpenSocket(const url *u) {
+  int sock = socket(AF_INET, SOCK_STREAM, 0);
+  if (sock == -1) return kOpenSocketFailed;
+  struct sockaddr_in address;
+  memset(&address, 0, sizeof(address));
+  address.sin_family = AF_INET;
+  address.sin_port = htons(u->port);
+  bool reached = (inet_pton(AF_INET, u->serverName, &address.sin_addr) == 1 ||
+                  LookUpHost(u->serverName, &address.sin_addr)) &&
+                 ConnectWithin(sock, &address, ConnectTimeoutMillis()) &&
+                 SetIdleTimeout(sock, IdleReadTimeoutMillis());
+  if (!reached) {
+    close(sock);
+    return kOpenSocketFailed;
+  }
+  return sock;
+}
+
+// Writes the request straight to the stream's socket, before the stream has
+// buffered anything. MSG_NOSIGNAL keeps a server that has already closed from
+// raising SIGPIPE; false when the request could not be sent whole.
+bool RequestResource(FILE *stream, const char *fullName) {
+  static const char kRequestStart[] = "GET http://";
+  static const char kRequestEnd[] = " HTTP/1.0\r\n\r\n";
+  struct iovec pieces[] = {
+      {const_cast<char *>(kRequestStart), sizeof(kRequestStart) - 1},
+      {const_cast<char *>(fullName), strlen(fullName)},
+      {const_cast<char *>(kRequestEnd), sizeof(kRequestEnd) - 1},
+  };
+  struct msghdr message;
+  memset(&message, 0, sizeof(message));
+  message.msg_iov = pieces;
+  message.msg_iovlen = sizeof(pieces) / sizeof(pieces[0]);
+  int sock = fileno(stream);
+  while (message.msg_iovlen > 0) {
+    ssize_t sent = sendmsg(sock, &message, MSG_NOSIGNAL);
+    if (sent == -1 && errno == EINTR) continue;
+    if (sent <= 0) return false;
+    size_t left = static_cast<size_t>(sent);
+    while (message.msg_iovlen > 0 && left >= message.msg_iov->iov_len) {
+      left -= message.msg_iov->iov_len;
+      message.msg_iov++;
+      message.msg_iovlen--;
+    }
+    if (message.msg_iovlen > 0) {
+      message.msg_iov->iov_base = static_cast<char *>(message.msg_iov->iov_base) + left;
+      message.msg_iov->iov_len -= left;
+    }
+  }
+  return true;
+}
+
+// Replaces *field with the header value that starts at value: everything up
+// to the first CR, LF or ';'.
+void KeepHeaderValue(char **field, const char *value) {
+  char kept[kHeaderLineLength] = "";
+  sscanf(value, "%1023[^\r\n;]\r\n", kept);
+  free(*field);
+  *field = strdup(kept);
+}
+
+void ParseHTTPResponseHeader(urlconnection *urlconn) {
+  FILE *stream = urlconn->dataStream;
+  char protocol[64];
+  char reason[kHeaderLineLength] = "";
+  fscanf(stream, "%63s %d %1023[^\r]\r\n", protocol, &urlconn->responseCode, reason);
+  urlconn->responseMessage = strdup(reason);
+  urlconn->newUrl = NULL;
+
+  // A line longer than the buffer arrives in pieces, each handled as a line.
+  char line[kHeaderLineLength];
+  while (fgets(line, sizeof(line), stream) != NULL) {
+    if (line[0] == '\r') return;
+    if (strncasecmp(line, kContentTypeValue, kContentTypeLength) == 0) {
+      KeepHeaderValue(&urlconn->contentType, line + kContentTypeLength);
+    } else if (strncasecmp(line, kForwardLocationValue, kForwardLocationLength) == 0) {
+      KeepHeaderValue(&urlconn->newUrl, line + kForwardLocationLength);
+    }
+  }
+}
+
+}  // namespace
+
+void URLConnectionNew(urlconnection *urlconn, const url *u) {
+  memset(urlconn, 0, sizeof(*urlconn));
+  int sock = OpenSocket(u);
+  if (sock == kOpenSocketFailed) return;
+  urlconn->dataStream = fdopen(sock, "r+");
+  if (urlconn->dataStream == NULL) {
+    close(sock);
+    return;
+  }
+  bool sent = RequestResource(urlconn->dataStream, u->fullName);
+  urlconn->fullUrl = strdup(u->fullName);
+  if (sent) {
+    ParseHTTPResponseHeader(urlconn);
+  } else {
+    // A server that would not take the request has answered nothing.
+    urlconn->responseMessage = strdup("");
+  }
+}
+
+void URLConnectionDispose(urlconnection *urlconn) {
+  free(urlconn->responseMessage);
+  free(urlconn->contentType);
+  free(urlconn->fullUrl);
+  free(urlconn->newUrl);
+  if (urlconn->dataStream != NULL) fclose(urlconn->dataStream);
+  memset(urlconn, 0, sizeof(*urlconn));
+}
+
+void URLConnectionSetTimeoutForTesting(int milliseconds) {
+  gTimeoutMillisForTesting = milliseconds;
+}

@@ -1,0 +1,46 @@
+// Fetches one resource over HTTP/1.0: connects to the server a url names, sends
+// one GET request, reads the status and header lines, and leaves an open stream
+// at the first byte of the body. Every outcome is left in the record; nothing
+// is printed. Redirects are the caller's to follow, with a new url.
+#ifndef SUPPORT_URLCONNECTION_H_
+#define SUPPORT_URLCONNECTION_H_
+
+#include <stdio.h>
+
+#include "support/url.h"
+
+// Filled by URLConnectionNew in storage the caller provides; clear (all zero)
+// when no connection could be made.
+typedef struct {
+  int responseCode;       // from the status line; 0 if none was read
+  char *responseMessage;  // reason phrase, or empty
+  char *contentType;      // media type without parameters, or NULL
+  char *fullUrl;          // copy of the url's fullName
+  char *newUrl;           // Location target as sent, or NULL
+  FILE *dataStream;       // the socket, at the body; closed by URLConnectionDispose
+} urlconnection;
+
+// What opening a socket returns when it cannot produce a connected one.
+inline constexpr int kOpenSocketFailed = -1;
+// Header line prefixes, matched in any letter case, blank included.
+inline constexpr char kContentTypeValue[] = "Content-Type: ";
+inline constexpr char kForwardLocationValue[] = "Location: ";
+// A server that takes longer to accept a connection fails it; one that sends
+// nothing for this long has ended its reply.
+inline constexpr int kConnectTimeoutSeconds = 30;
+inline constexpr int kIdleReadTimeoutSeconds = 30;
+
+// Requests u and reads the response header. A server that cannot be reached
+// leaves the record clear with responseCode 0; otherwise dataStream is open at
+// the body, and responseCode is 0 if no status code came back.
+void URLConnectionNew(urlconnection *urlconn, const url *u);
+
+// Releases the texts and closes the stream, leaving the record clear; does
+// nothing to a clear record.
+void URLConnectionDispose(urlconnection *urlconn);
+
+// Test seam: the connect and idle-read time-out of later connections, in
+// milliseconds; a value of 0 or less restores the defaults above.
+void URLConnectionSetTimeoutForTesting(int milliseconds);
+
+#endif  // SUPPORT_URLCONNECTION_H_
