@@ -66,6 +66,16 @@ static void Welcome(const char *welcomeTextURL);
 static void LoadStopWords(hashset *stopWords, const char *stopWordsURL);
 static void BuildIndices(rssDatabase *db, const char *feedsFileURL);
 static void QueryIndices(rssDatabase *db);
+static void ProcessFeed(rssDatabase *db, const char *remoteDocumentName, int redirectsLeft);
+static void PullAllNewsItems(rssDatabase *db, urlconnection *urlconn);
+static void XMLCALL ProcessStartTag(void *userData, const XML_Char *name, const XML_Char **);
+static void XMLCALL ProcessEndTag(void *userData, const XML_Char *name);
+static void XMLCALL ProcessTextData(void *userData, const XML_Char *text, int len);
+static void ParseArticle(rssDatabase *db, const char *articleTitle, const char *articleURL,
+                         int redirectsLeft);
+static void ProcessResponse(rssDatabase *db, const char *word);
+static void ListTopArticles(rssIndexEntry *matchingEntry, vector *previouslySeenArticles,
+                            const char *query);
 
 int main(int argc, char *argv[]) {
   const char *feedsFileName = argc == 1 ? kDefaultFeedsFile : argv[1];
@@ -142,8 +152,6 @@ static void NewsArticleFree(void *elem) {
   free(article->fullURL);
 }
 
-static void ProcessFeed(rssDatabase *db, const char *remoteDocumentName, int redirectsLeft);
-
 // Each feed is named by the rest of a line after its first colon and blanks.
 static void ProcessFeedList(streamtokenizer *st, void *db) {
   char remoteFileName[2048];
@@ -162,8 +170,6 @@ static void BuildIndices(rssDatabase *db, const char *feedsFileURL) {
   VectorNew(&db->previouslySeenArticles, sizeof(rssNewsArticle), NewsArticleFree, 0);
   FetchConfigurationText(feedsFileURL, ProcessFeedList, db);
 }
-
-static void PullAllNewsItems(rssDatabase *db, urlconnection *urlconn);
 
 // Feeds follow only 301 and 302; any other answer but 200 is reported and skipped.
 static void ProcessFeed(rssDatabase *db, const char *remoteDocumentName, int redirectsLeft) {
@@ -186,10 +192,6 @@ static void ProcessFeed(rssDatabase *db, const char *remoteDocumentName, int red
   URLConnectionDispose(&urlconn);
   URLDispose(&u);
 }
-
-static void XMLCALL ProcessStartTag(void *userData, const XML_Char *name, const XML_Char **);
-static void XMLCALL ProcessEndTag(void *userData, const XML_Char *name);
-static void XMLCALL ProcessTextData(void *userData, const XML_Char *text, int len);
 
 // Streams the feed into the parser a line piece at a time; a feed that is not
 // well-formed keeps the items that ended before its first error.
@@ -223,9 +225,6 @@ static void XMLCALL ProcessStartTag(void *userData, const XML_Char *name, const 
     entry->activeField = entry->url;
   }
 }
-
-static void ParseArticle(rssDatabase *db, const char *articleTitle, const char *articleURL,
-                         int redirectsLeft);
 
 static void XMLCALL ProcessEndTag(void *userData, const XML_Char *name) {
   rssFeedState *state = static_cast<rssFeedState *>(userData);
@@ -313,8 +312,6 @@ static bool ReadQuery(char **line, size_t *capacity) {
   return true;
 }
 
-static void ProcessResponse(rssDatabase *db, const char *word);
-
 static void QueryIndices(rssDatabase *db) {
   char *response = NULL;
   size_t capacity = 0;
@@ -330,9 +327,6 @@ static void QueryIndices(rssDatabase *db) {
   VectorDispose(&db->previouslySeenArticles);
   HashSetDispose(&db->stopWords);
 }
-
-static void ListTopArticles(rssIndexEntry *matchingEntry, vector *previouslySeenArticles,
-                            const char *query);
 
 static void ProcessResponse(rssDatabase *db, const char *word) {
   if (!WordIsWellFormed(word)) {
