@@ -93,16 +93,17 @@ int main(int argc, char *argv[]) {
 // Fetches the configuration text at address and hands its non-empty lines to
 // reader. Redirects (300 to 399) are followed; an error page is read as the text.
 // A text that cannot be fetched is reported, and reader never sees it.
-static void FetchConfigurationText(const char *address, const char *firstAddress,
-                                   int redirectsLeft, ConfigurationReader reader,
-                                   void *clientData) {
+static void FetchConfigurationTextFrom(const char *address, const char *firstAddress,
+                                       int redirectsLeft, ConfigurationReader reader,
+                                       void *clientData) {
   url u;
   URLNewAbsolute(&u, address);
   urlconnection urlconn;
   URLConnectionNew(&urlconn, &u);
   bool isRedirect = urlconn.responseCode >= 300 && urlconn.responseCode <= 399;
   if (isRedirect && urlconn.newUrl != NULL && redirectsLeft > 0) {
-    FetchConfigurationText(urlconn.newUrl, firstAddress, redirectsLeft - 1, reader, clientData);
+    FetchConfigurationTextFrom(urlconn.newUrl, firstAddress, redirectsLeft - 1, reader,
+                               clientData);
   } else if (isRedirect || urlconn.responseCode == 0) {
     printf("Unable to fetch \"%s\".  Going on without it.\n", firstAddress);
   } else {
@@ -117,7 +118,7 @@ static void FetchConfigurationText(const char *address, const char *firstAddress
 
 static void FetchConfigurationText(const char *address, ConfigurationReader reader,
                                    void *clientData) {
-  FetchConfigurationText(address, address, kMaxRedirects, reader, clientData);
+  FetchConfigurationTextFrom(address, address, kMaxRedirects, reader, clientData);
 }
 
 static void PrintWelcomeLines(streamtokenizer *st, void *) {
