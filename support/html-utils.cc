@@ -15,7 +15,7 @@ struct escapeSequence {
 };
 
 constexpr escapeSequence kFullyTextualEscapeSequences[] = {
-    {"&lt;", '<'},    {"&gt;", '>'},   {"&amp;", '&'},
+    {"&lt;", '<'},   {"&gt;", '>'},   {"&amp;", '&'},
     {"&quot;", '"'}, {"&nbsp;", ' '}, {"&apos;", '\''},
 };
 constexpr int kNumFullyTextualEscapeSequences =

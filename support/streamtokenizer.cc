@@ -68,6 +68,4 @@ int STSkipUntil(streamtokenizer *st, const char *skipUntilSet) {
   return STSkipHelper(st, skipUntilSet, false);
 }
 
-int STSkipOver(streamtokenizer *st, const char *skipSet) {
-  return STSkipHelper(st, skipSet, true);
-}
+int STSkipOver(streamtokenizer *st, const char *skipSet) { return STSkipHelper(st, skipSet, true); }

@@ -1,1 +1,116 @@
+#include "support/url.h"
+
+#include <string>
+
 #include "gtest/gtest.h"
+
+namespace {
+
+struct Expected {
+  const char *fullName;
+  const char *serverName;
+  const char *fileName;
+  unsigned short port;
+};
+
+void ExpectUrl(const url &u, const Expected &e, const std::string &context) {
+  EXPECT_STREQ(u.fullName, e.fullName) << context;
+  EXPECT_STREQ(u.serverName, e.serverName) << context;
+  EXPECT_STREQ(u.fileName, e.fileName) << context;
+  EXPECT_EQ(u.port, e.port) << context;
+}
+
+TEST(URLNewAbsoluteTest, SplitsServerPortAndFile) {
+  struct Case {
+    const char *path;
+    Expected expected;
+  } cases[] = {
+      {"host/a/b.html", {"host/a/b.html", "host", "a/b.html", 80}},
+      {"http://host/a/b.html", {"host/a/b.html", "host", "a/b.html", 80}},
+      {"HTTP://host/a/b.html", {"host/a/b.html", "host", "a/b.html", 80}},
+      {"hTtP://host/a/b.html", {"host/a/b.html", "host", "a/b.html", 80}},
+      {"host:81/x", {"host:81/x", "host", "x", 81}},
+      {"host", {"host", "host", "", 80}},
+      {"host/", {"host/", "host", "", 80}},
+      {"host:", {"host:", "host", "", 80}},
+      {"host:abc", {"host:abc", "host", "", 80}},
+      {"host: 8080/x", {"host: 8080/x", "host", "x", 8080}},
+      {"host:82abc/x", {"host:82abc/x", "host", "x", 82}},
+      {"host:65617/x", {"host:65617/x", "host", "x", 81}},
+      {"host:1:2/x", {"host:1:2/x", "host", "x", 1}},
+      {"", {"", "", "", 80}},
+      {"http://", {"", "", "", 80}},
+      {"ftp://host/x", {"ftp://host/x", "ftp", "/host/x", 80}},
+      {"host/a?q=1#top", {"host/a?q=1#top", "host", "a?q=1#top", 80}},
+      {"host/a:90/b", {"host/a:90/b", "host", "a:90/b", 80}},
+      {"http://http://host", {"http://host", "http", "/host", 80}},
+  };
+  for (const Case &c : cases) {
+    url u;
+    URLNewAbsolute(&u, c.path);
+    ExpectUrl(u, c.expected, c.path);
+    URLDispose(&u);
+  }
+}
+
+TEST(URLNewAbsoluteTest, CutsALongServerPartTo2047Characters) {
+  std::string server(3000, 's');
+  std::string path = server + ":81/f";
+  url u;
+  URLNewAbsolute(&u, path.c_str());
+  EXPECT_EQ(std::string(u.serverName), std::string(2047, 's'));
+  EXPECT_EQ(u.port, 80) << "the port lies beyond the cut";
+  EXPECT_EQ(std::string(u.fullName), path);
+  EXPECT_STREQ(u.fileName, "f");
+  URLDispose(&u);
+
+  path = std::string(2040, 's') + ":81/f";
+  URLNewAbsolute(&u, path.c_str());
+  EXPECT_EQ(std::string(u.serverName), std::string(2040, 's'));
+  EXPECT_EQ(u.port, 81);
+  URLDispose(&u);
+}
+
+TEST(URLNewRelativeTest, ResolvesAgainstTheParent) {
+  struct Case {
+    const char *parent;
+    const char *path;
+    Expected expected;
+  } cases[] = {
+      {"host/a/b.html", "c.html", {"host/a/c.html", "host", "a/c.html", 80}},
+      {"host/a/b.html", "/c.html", {"host/c.html", "host", "c.html", 80}},
+      {"host/a/b.html", "../c.html", {"host/a/../c.html", "host", "a/../c.html", 80}},
+      {"host/a/b.html", "", {"host/a/", "host", "a/", 80}},
+      {"host:81/a/b.html", "c.html", {"host:81/a/c.html", "host", "a/c.html", 81}},
+      {"host", "c.html", {"host/c.html", "host", "c.html", 80}},
+      {"host", "/c.html", {"host/c.html", "host", "c.html", 80}},
+      {"host/a/", "c", {"host/a/c", "host", "a/c", 80}},
+      {"host/a/b.html", "http://other:90/x", {"other:90/x", "other", "x", 90}},
+      {"host/a/b.html", "HTTP://other/x", {"other/x", "other", "x", 80}},
+      {"host/a/b.html", "ftp://other/x", {"host/a/ftp://other/x", "host", "a/ftp://other/x", 80}},
+  };
+  for (const Case &c : cases) {
+    url parent;
+    URLNewAbsolute(&parent, c.parent);
+    url u;
+    URLNewRelative(&u, &parent, c.path);
+    ExpectUrl(u, c.expected, std::string(c.parent) + " + " + c.path);
+    EXPECT_STREQ(parent.fullName, c.parent) << "the parent is only read";
+    URLDispose(&u);
+    URLDispose(&parent);
+  }
+}
+
+TEST(URLNewRelativeTest, CutsTheComposedAddressTo2047Characters) {
+  url parent;
+  URLNewAbsolute(&parent, "host/dir/page");
+  std::string path(3000, 'p');
+  url u;
+  URLNewRelative(&u, &parent, path.c_str());
+  std::string expected = "host/dir/" + std::string(2047 - 9, 'p');
+  EXPECT_EQ(std::string(u.fullName), expected);
+  URLDispose(&u);
+  URLDispose(&parent);
+}
+
+}  // namespace

@@ -31,20 +31,33 @@ int ConnectTimeoutMillis() {
 }
 
 int IdleReadTimeoutMillis() {
-  return gTimeoutMillisForTesting > 0 ? gTimeoutMillisForTesting
-                                      : kIdleReadTimeoutSeconds * 1000;
+  return gTimeoutMillisForTesting > 0 ? gTimeoutMillisForTesting : kIdleReadTimeoutSeconds * 1000;
+}
+
+// Names under the reserved top-level domain "invalid" can never resolve, so
+// they fail here without asking a name server.
+bool IsUnderInvalidDomain(const char *name) {
+  static const char kInvalidDomain[] = "invalid";
+  size_t length = strlen(name);
+  if (length > 0 && name[length - 1] == '.') length--;
+  size_t domainLength = sizeof(kInvalidDomain) - 1;
+  if (length < domainLength ||
+      strncasecmp(name + length - domainLength, kInvalidDomain, domainLength) != 0) {
+    return false;
+  }
+  return length == domainLength || name[length - domainLength - 1] == '.';
 }
 
 // Finds the first IPv4 address of name; false unless the lookup yields one.
 bool LookUpHost(const char *name, struct in_addr *address) {
+  if (IsUnderInvalidDomain(name)) return false;
   struct hostent entry;
   char workArea[kResolverWorkAreaLength];
   int lookupError = 0;
   struct hostent *found = NULL;
   if (kSolarisBuild) {
     found = gethostbyname_r(name, &entry, workArea, sizeof(workArea), &lookupError);
-  } else if (gethostbyname_r(name, &entry, workArea, sizeof(workArea), &found, &lookupError) !=
-             0) {
+  } else if (gethostbyname_r(name, &entry, workArea, sizeof(workArea), &found, &lookupError) != 0) {
     found = NULL;
   }
   if (found == NULL || found->h_addrtype != AF_INET || found->h_length != 4 ||
@@ -157,9 +170,10 @@ void ParseHTTPResponseHeader(urlconnection *urlconn) {
   urlconn->responseMessage = strdup(reason);
   urlconn->newUrl = NULL;
 
-  // A line longer than the buffer arrives in pieces, each handled as a line.
+  // A line longer than the buffer arrives in pieces, each handled as a line. A
+  // read that timed out ends the header, rather than waiting all over again.
   char line[kHeaderLineLength];
-  while (fgets(line, sizeof(line), stream) != NULL) {
+  while (!feof(stream) && !ferror(stream) && fgets(line, sizeof(line), stream) != NULL) {
     if (line[0] == '\r') return;
     if (strncasecmp(line, kContentTypeValue, kContentTypeLength) == 0) {
       KeepHeaderValue(&urlconn->contentType, line + kContentTypeLength);

@@ -10,8 +10,8 @@ namespace {
 
 // Both the linear and the binary search fit this shape, so VectorSearch can
 // call whichever it picked the same way.
-typedef void *(*searchRoutine)(const void *key, const void *base, size_t count,
-                               size_t elemSize, VectorCompareFunction compare);
+typedef void *(*searchRoutine)(const void *key, const void *base, size_t count, size_t elemSize,
+                               VectorCompareFunction compare);
 
 void *NthElement(const vector *v, int position) {
   return static_cast<char *>(v->elems) + static_cast<size_t>(position) * v->elemSize;
@@ -82,9 +82,7 @@ void VectorInsert(vector *v, const void *elemAddr, int position) {
   v->logicalLength++;
 }
 
-void VectorAppend(vector *v, const void *elemAddr) {
-  VectorInsert(v, elemAddr, v->logicalLength);
-}
+void VectorAppend(vector *v, const void *elemAddr) { VectorInsert(v, elemAddr, v->logicalLength); }
 
 void VectorDelete(vector *v, int position) {
   ASSERT((position >= 0) && (position < v->logicalLength));
@@ -105,13 +103,13 @@ void VectorMap(vector *v, VectorMapFunction mapFn, void *auxData) {
   for (int i = 0; i < v->logicalLength; i++) mapFn(NthElement(v, i), auxData);
 }
 
-int VectorSearch(const vector *v, const void *key, VectorCompareFunction searchFn,
-                 int startIndex, bool isSorted) {
+int VectorSearch(const vector *v, const void *key, VectorCompareFunction searchFn, int startIndex,
+                 bool isSorted) {
   ASSERT(searchFn != NULL);
   ASSERT((startIndex >= 0) && (startIndex <= v->logicalLength));
   searchRoutine search = isSorted ? bsearch : lsearch;
-  void *found = search(key, NthElement(v, startIndex), v->logicalLength - startIndex,
-                       v->elemSize, searchFn);
+  void *found =
+      search(key, NthElement(v, startIndex), v->logicalLength - startIndex, v->elemSize, searchFn);
   if (found == NULL) return kNotFound;
   return static_cast<int>((static_cast<char *>(found) - static_cast<char *>(v->elems)) /
                           v->elemSize);

@@ -66,7 +66,7 @@ void VectorMap(vector *v, VectorMapFunction mapFn, void *auxData);
 // element) is 0, or kNotFound. With isSorted the elements from startIndex on
 // must be in searchFn order and are binary searched; otherwise the first match
 // is returned.
-int VectorSearch(const vector *v, const void *key, VectorCompareFunction searchFn,
-                 int startIndex, bool isSorted);
+int VectorSearch(const vector *v, const void *key, VectorCompareFunction searchFn, int startIndex,
+                 bool isSorted);
 
 #endif  // SUPPORT_VECTOR_H_

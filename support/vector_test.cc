@@ -42,8 +42,8 @@ TEST_F(VectorTest, GrowsByTheInitialAllocation) {
     int appends;
     int allocated;
   } cases[] = {
-      {0, 0, 4}, {0, 4, 4}, {0, 5, 8}, {0, 9, 12}, {2, 2, 2}, {2, 3, 4}, {2, 5, 6}, {2, 7, 8},
-      {1, 3, 3},
+      {0, 0, 4}, {0, 4, 4}, {0, 5, 8}, {0, 9, 12}, {2, 2, 2},
+      {2, 3, 4}, {2, 5, 6}, {2, 7, 8}, {1, 3, 3},
   };
   for (const Case &c : cases) {
     vector v;
@@ -175,8 +175,8 @@ TEST_F(VectorTest, SearchFindsAtOrAfterTheStart) {
     bool isSorted;
     int found;
   } cases[] = {
-      {"abab", 'a', 0, false, 0}, {"abab", 'a', 2, false, 2}, {"abab", 'a', 3, false, -1},
-      {"abab", 'b', 1, false, 1}, {"abab", 'c', 0, false, -1}, {"abcdefg", 'f', 0, true, 5},
+      {"abab", 'a', 0, false, 0},   {"abab", 'a', 2, false, 2},    {"abab", 'a', 3, false, -1},
+      {"abab", 'b', 1, false, 1},   {"abab", 'c', 0, false, -1},   {"abcdefg", 'f', 0, true, 5},
       {"abcdefg", 'a', 0, true, 0}, {"abcdefg", 'c', 3, true, -1}, {"abcdefg", 'h', 0, true, -1},
       {"acegi", 'd', 0, true, -1},
   };
