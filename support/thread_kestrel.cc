@@ -254,7 +254,7 @@ bool CreateDetachedThread(pthread_t *id, void *(*body)(void *), void *arg) {
 // Creates the POSIX threads of registered threads, once a second, holding back
 // a thread while 250 running or newly created threads stand in lower slots.
 void *ThreadProcessor(void *) {
-  do {
+  while (!finished) {
     int running = 0;
     AcquirePrivateLock();
     for (int slot = 0; slot < numThreads; slot++) {
@@ -272,7 +272,7 @@ void *ThreadProcessor(void *) {
     }
     ReleasePrivateLock();
     sleep(1);
-  } while (!finished);
+  }
   return NULL;
 }
 
