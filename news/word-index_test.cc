@@ -1,7 +1,6 @@
 #include "news/word-index.h"
 
 #include <limits.h>
-#include <stdio.h>
 #include <string.h>
 
 #include <string>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "support/memory_stream_testing.h"
 
 namespace {
 
@@ -71,13 +71,11 @@ class ScanArticleTest : public testing::Test {
   }
 
   void Scan(const std::string &body, int articleID) {
-    FILE *stream = fmemopen(const_cast<char *>(body.data()), body.size(), "r");
-    ASSERT_NE(nullptr, stream);
+    MemoryStream stream(body);
     streamtokenizer st;
-    STNew(&st, stream, kTextDelimiters, false);
+    STNew(&st, stream.file(), kTextDelimiters, false);
     ScanArticle(&st, articleID, &indices_, &stopWords_);
     STDispose(&st);
-    fclose(stream);
   }
 
   // The entry's spelling and its (article, count) list, or "" when not indexed.
