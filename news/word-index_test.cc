@@ -1,0 +1,168 @@
+#include "news/word-index.h"
+
+#include <limits.h>
+#include <string.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "support/memory_stream_testing.h"
+
+namespace {
+
+int Hash(const char *text, int numBuckets) { return StringHash(&text, numBuckets); }
+
+TEST(StringHashTest, WorkedValues) {
+  EXPECT_EQ(1372533446, Hash("abc", INT_MAX));
+  EXPECT_EQ(3347, Hash("abc", 10007));
+  EXPECT_EQ(836, Hash("abc", 1009));
+  EXPECT_EQ(3347, Hash("ABC", 10007));
+  EXPECT_EQ(836, Hash("aBc", 1009));
+  EXPECT_EQ(97, Hash("a", 10007));
+  EXPECT_EQ(0, Hash("", 10007));
+}
+
+TEST(StringHashTest, HighBytesCountAsNegative) {
+  // 0xE9 is -23 as a signed byte: 2^32 - 23 = 4294967273, and 4294967273 mod 10007 = 2901.
+  EXPECT_EQ(2901, Hash("\xe9", 10007));
+  // Only 'A' to 'Z' fold: 0xC9 (-55) stays apart from 0xE9.
+  EXPECT_NE(Hash("\xc9", 10007), Hash("\xe9", 10007));
+}
+
+TEST(StringCompareTest, IgnoresLetterCase) {
+  const char *apple = "Apple", *lower = "apple", *pear = "pear";
+  EXPECT_EQ(0, StringCompare(&apple, &lower));
+  EXPECT_LT(StringCompare(&apple, &pear), 0);
+  EXPECT_GT(StringCompare(&pear, &lower), 0);
+}
+
+TEST(WordIsWellFormedTest, LetterThenLettersDigitsAndHyphens) {
+  const std::pair<const char *, bool> cases[] = {
+      {"", true},          {"a", true},         {"x-ray", true},   {"e-mail", true},
+      {"B52", true},       {"end-", true},      {"3d", false},     {"-ish", false},
+      {"AT&T", false},     {"C#", false},       {"two words", false}, {"caf\xe9", false},
+      {"\xe9t\xe9", false}, {"a_b", false},     {"'", false},      {"<", false},
+  };
+  for (const auto &[word, wellFormed] : cases) {
+    EXPECT_EQ(wellFormed, WordIsWellFormed(word)) << "word: '" << word << "'";
+  }
+}
+
+// An index and a stop-word set made as the news tool makes them, fed article
+// bodies through in-memory streams.
+class ScanArticleTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    HashSetNew(&indices_, sizeof(rssIndexEntry), 10007, IndexEntryHash, IndexEntryCompare,
+               IndexEntryFree);
+    HashSetNew(&stopWords_, sizeof(char *), 1009, StringHash, StringCompare, StringFree);
+  }
+
+  void TearDown() override {
+    HashSetDispose(&indices_);
+    HashSetDispose(&stopWords_);
+  }
+
+  void AddStopWord(const char *word) {
+    char *copy = strdup(word);
+    HashSetEnter(&stopWords_, &copy);
+  }
+
+  void Scan(const std::string &body, int articleID) {
+    MemoryStream stream(body);
+    streamtokenizer st;
+    STNew(&st, stream.file(), kTextDelimiters, false);
+    ScanArticle(&st, articleID, &indices_, &stopWords_);
+    STDispose(&st);
+  }
+
+  // The entry's spelling and its (article, count) list, or "" when not indexed.
+  std::pair<std::string, std::vector<std::pair<int, int>>> Entry(const char *word) {
+    rssIndexEntry key = {const_cast<char *>(word), {}};
+    const rssIndexEntry *entry = static_cast<const rssIndexEntry *>(HashSetLookup(&indices_, &key));
+    if (entry == nullptr) return {};
+    std::vector<std::pair<int, int>> counts;
+    for (int i = 0; i < VectorLength(&entry->relevantArticles); i++) {
+      const rssRelevantArticleEntry *article =
+          static_cast<const rssRelevantArticleEntry *>(VectorNth(&entry->relevantArticles, i));
+      counts.emplace_back(article->articleIndex, article->freq);
+    }
+    return {entry->meaningfulWord, counts};
+  }
+
+  using Counts = std::vector<std::pair<int, int>>;
+  hashset indices_;
+  hashset stopWords_;
+};
+
+TEST_F(ScanArticleTest, CountsWordsWhateverTheirCaseUnderTheFirstSpelling) {
+  Scan("Apple apple APPLE", 0);
+  EXPECT_EQ(1, HashSetCount(&indices_));
+  EXPECT_EQ(std::make_pair(std::string("Apple"), Counts{{0, 3}}), Entry("apple"));
+}
+
+TEST_F(ScanArticleTest, KeepsOneElementPerArticleInIdOrder) {
+  Scan("Apple", 0);
+  Scan("apple pear apple", 2);
+  EXPECT_EQ(std::make_pair(std::string("Apple"), Counts{{0, 1}, {2, 2}}), Entry("APPLE"));
+  EXPECT_EQ((Counts{{2, 1}}), Entry("pear").second);
+}
+
+TEST_F(ScanArticleTest, SplitsAtDelimitersAndRejectsMalformedWords) {
+  Scan("x-ray e-mail 3d -ish don't foo_bar C# end.", 0);
+  for (const char *word : {"x-ray", "e-mail", "don", "t", "foo", "bar", "end"}) {
+    EXPECT_EQ((Counts{{0, 1}}), Entry(word).second) << word;
+  }
+  for (const char *word : {"3d", "-ish", "ish", "C#", "C"}) {
+    EXPECT_TRUE(Entry(word).first.empty()) << word;
+  }
+  EXPECT_EQ(7, HashSetCount(&indices_));
+}
+
+// ';' is a delimiter, so a reference reaches the decoder without it and stays as
+// written: it never joins two words, and it spoils the word it is part of.
+TEST_F(ScanArticleTest, CharacterReferencesStaySplitAtTheirSemicolon) {
+  Scan("caf&#101; Tom&amp;Jerry AT&amp;T &lt;em&gt;", 0);
+  EXPECT_EQ((Counts{{0, 1}}), Entry("Jerry").second);
+  EXPECT_EQ((Counts{{0, 1}}), Entry("T").second);
+  EXPECT_EQ(2, HashSetCount(&indices_));
+}
+
+TEST_F(ScanArticleTest, SkipsMarkupCommentsScriptsAndStyles) {
+  Scan("<html><head><title>Tide news</title>"
+       "<style type=\"text/css\">body { color: navy }</style>"
+       "<script>var kelp = 1; go();</script></head>"
+       "<body><!-- hidden <b>secret</b> words --><p class=\"lead\"><b>Bold</b> text</p>"
+       "<script src=x/>after</body></html>",
+       0);
+  for (const char *word : {"Tide", "news", "Bold", "text", "after"}) {
+    EXPECT_EQ((Counts{{0, 1}}), Entry(word).second) << word;
+  }
+  EXPECT_EQ(5, HashSetCount(&indices_));
+}
+
+TEST_F(ScanArticleTest, SplitsOverlongRunsIntoWordsOf1023) {
+  Scan(std::string(1500, 'q'), 0);
+  EXPECT_EQ((Counts{{0, 1}}), Entry(std::string(1023, 'q').c_str()).second);
+  EXPECT_EQ((Counts{{0, 1}}), Entry(std::string(477, 'q').c_str()).second);
+  EXPECT_EQ(2, HashSetCount(&indices_));
+}
+
+TEST_F(ScanArticleTest, LeavesOutStopWordsInEveryLetterCase) {
+  AddStopWord("the");
+  Scan("The tide THE ferry the", 0);
+  EXPECT_TRUE(Entry("the").first.empty());
+  EXPECT_EQ(2, HashSetCount(&indices_));
+}
+
+TEST(ArticleCompareTest, OrderByIndexAndByFallingFrequency) {
+  rssRelevantArticleEntry first = {1, 5}, second = {3, 2};
+  EXPECT_LT(ArticleIndexCompare(&first, &second), 0);
+  EXPECT_EQ(0, ArticleIndexCompare(&first, &first));
+  EXPECT_LT(ArticleFrequencyCompare(&first, &second), 0);
+  EXPECT_GT(ArticleFrequencyCompare(&second, &first), 0);
+}
+
+}  // namespace
