@@ -53,20 +53,37 @@ class MappedFile {
     return text;
   }
 
+  int32_t recordCount() const { return int32At(0, "record count"); }
+
   // The offset of the record listed at `index` of the offset table.
   int32_t tableEntry(int32_t index) const {
     return int32At(kTableStart + int64_t{4} * index, "offset table entry");
   }
 
-  // Checks that a list of `count` 4-byte entries fits at `position`.
-  void checkList(int64_t position, int16_t count, const char *what) const {
-    if (!bytes_.holds(position, int64_t{4} * (count < 0 ? 0 : count))) outside(position, what);
+  // Where the list of the record at `recordOffset` lies, and how long it is; a
+  // negative count lists nothing.
+  struct List {
+    int64_t start;
+    int16_t count;
+  };
+  List listOf(int32_t recordOffset, RecordLayout layout, const char *countName,
+              const char *listName) const {
+    List list{int64_t{recordOffset} + layout.listPosition,
+              int16At(int64_t{recordOffset} + layout.countPosition, countName)};
+    if (!bytes_.holds(list.start, int64_t{4} * std::max<int16_t>(list.count, 0))) {
+      outside(list.start, listName);
+    }
+    return list;
+  }
+
+  int32_t listEntry(const List &list, int16_t index) const {
+    return int32At(list.start + int64_t{4} * index, "list entry");
   }
 
  private:
   [[noreturn]] void outside(int64_t position, const char *what) const {
-    std::cerr << "Damaged movie data file " << path_ << ": the " << what << " at byte "
-              << position << " lies outside the file" << std::endl;
+    std::cerr << "Damaged movie data file " << path_ << ": the " << what << " at byte " << position
+              << " lies outside the file" << std::endl;
     exit(1);
   }
 
@@ -90,7 +107,8 @@ std::string_view yearText(unsigned char yearByte, char (&digits)[8]) {
 
 unsigned char yearByteAfter(const MappedFile &movieFile, int32_t movieOffset,
                             std::string_view title) {
-  return movieFile.byteAt(int64_t{movieOffset} + static_cast<int64_t>(title.size()) + 1, "year byte");
+  return movieFile.byteAt(int64_t{movieOffset} + static_cast<int64_t>(title.size()) + 1,
+                          "year byte");
 }
 
 film &getMovie(const MappedFile &movieFile, int32_t movieOffset, film &movie) {
@@ -133,7 +151,7 @@ class filmCompare {
 template <typename Key, typename Compare>
 int32_t lowerBound(const MappedFile &file, const Key &key, Compare sortsBefore) {
   int32_t first = 0;
-  int32_t remaining = file.int32At(0, "record count");
+  int32_t remaining = file.recordCount();
   while (remaining > 0) {
     int32_t half = remaining / 2;
     int32_t middle = first + half;
@@ -183,17 +201,15 @@ bool imdb::getCredits(const std::string &player, std::vector<film> &films) const
   MappedFile actors(actorFile, actorInfo.fileSize, actorInfo.path);
   MappedFile movies(movieFile, movieInfo.fileSize, movieInfo.path);
   int32_t found = lowerBound(actors, player, actorCompare(actors));
-  if (found == actors.int32At(0, "record count")) return false;
+  if (found == actors.recordCount()) return false;
   int32_t actorOffset = actors.tableEntry(found);
   std::string_view name = actors.textAt(actorOffset, "performer name");
   if (name != player) return false;
-  RecordLayout layout = actorRecordLayout(name.size());
-  int16_t numCredits = actors.int16At(int64_t{actorOffset} + layout.countPosition, "credit count");
-  int64_t list = int64_t{actorOffset} + layout.listPosition;
-  actors.checkList(list, numCredits, "credit list");
+  MappedFile::List credits =
+      actors.listOf(actorOffset, actorRecordLayout(name.size()), "credit count", "credit list");
   film movie;
-  for (int16_t i = 0; i < numCredits; i++) {
-    films.push_back(getMovie(movies, actors.int32At(list + 4 * i, "credit list"), movie));
+  for (int16_t i = 0; i < credits.count; i++) {
+    films.push_back(getMovie(movies, actors.listEntry(credits, i), movie));
   }
   return true;
 }
@@ -203,17 +219,15 @@ bool imdb::getCast(const film &movie, std::vector<std::string> &players) const {
   MappedFile actors(actorFile, actorInfo.fileSize, actorInfo.path);
   MappedFile movies(movieFile, movieInfo.fileSize, movieInfo.path);
   int32_t found = lowerBound(movies, movie, filmCompare(movies));
-  if (found == movies.int32At(0, "record count")) return false;
+  if (found == movies.recordCount()) return false;
   int32_t movieOffset = movies.tableEntry(found);
   film stored;
   if (!(getMovie(movies, movieOffset, stored) == movie)) return false;
-  RecordLayout layout = movieRecordLayout(stored.title.size());
-  int16_t numCast = movies.int16At(int64_t{movieOffset} + layout.countPosition, "cast count");
-  int64_t list = int64_t{movieOffset} + layout.listPosition;
-  movies.checkList(list, numCast, "cast list");
+  MappedFile::List cast =
+      movies.listOf(movieOffset, movieRecordLayout(stored.title.size()), "cast count", "cast list");
   std::string player;
-  for (int16_t i = 0; i < numCast; i++) {
-    players.push_back(getActor(actors, movies.int32At(list + 4 * i, "cast list"), player));
+  for (int16_t i = 0; i < cast.count; i++) {
+    players.push_back(getActor(actors, movies.listEntry(cast, i), player));
   }
   return true;
 }
