@@ -99,7 +99,7 @@ std::string &getActor(const MappedFile &actorFile, int32_t actorOffset, std::str
 }
 
 // The year text of a stored year byte, in `digits`, without building a string.
-std::string_view yearText(unsigned char yearByte, char (&digits)[8]) {
+std::string_view yearText(unsigned char yearByte, char (&digits)[4]) {
   int year = yearOfYearByte(yearByte);
   for (int i = 3; i >= 0; i--, year /= 10) digits[i] = static_cast<char>('0' + year % 10);
   return std::string_view(digits, 4);
@@ -138,7 +138,7 @@ class filmCompare {
     std::string_view title = movieFile.textAt(movieOffset, "film title");
     int byTitle = title.compare(key.title);
     if (byTitle != 0) return byTitle < 0;
-    char digits[8];
+    char digits[4];
     return yearText(yearByteAfter(movieFile, movieOffset, title), digits) <
            std::string_view(key.year);
   }

@@ -70,7 +70,8 @@ struct HandMadeData {
 
 class ImdbTest : public testing::Test {
  protected:
-  std::string folder = makeTemporaryFolder();
+  TemporaryFolder temporary;
+  std::string folder = temporary.path();
 };
 
 TEST_F(ImdbTest, ReadsRecordsAtTheWorkedPositionsWithoutReadingPadBytes) {

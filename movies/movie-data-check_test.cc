@@ -24,7 +24,6 @@ MovieDataFiles sample() {
 
 class MovieDataCheckTest : public testing::Test {
  protected:
-  MovieDataCheckTest() : folder(makeTemporaryFolder()) {}
 
   std::string check(const MovieDataFiles &files, ByteOrder order = ByteOrder::kLittleEndian) {
     writeBytes(folder + "/actordata", files.actorData);
@@ -35,7 +34,8 @@ class MovieDataCheckTest : public testing::Test {
     return report;
   }
 
-  std::string folder;
+  TemporaryFolder temporary;
+  std::string folder = temporary.path();
 };
 
 TEST_F(MovieDataCheckTest, ReportsSoundData) {

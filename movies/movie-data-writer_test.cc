@@ -55,7 +55,8 @@ TEST(MovieDataWriterTest, LaysOutRecordsAtTheWorkedPositionsInBothOrders) {
 }
 
 TEST(MovieDataWriterTest, WritesBothOrdersUnderTheRoot) {
-  std::string root = makeTemporaryFolder();
+  TemporaryFolder temporary;
+  std::string root = temporary.path();
   std::string problem;
   ASSERT_TRUE(writeMovieData(workedExampleCredits(), root + "/data", &problem)) << problem;
   EXPECT_EQ(kLittleEndianActors, readBytes(root + "/data/little-endian/actordata"));
@@ -65,7 +66,8 @@ TEST(MovieDataWriterTest, WritesBothOrdersUnderTheRoot) {
 }
 
 TEST(MovieDataWriterTest, LeavesTheOldFilesWhenTheNewOnesCannotAllBeWritten) {
-  std::string root = makeTemporaryFolder();
+  TemporaryFolder temporary;
+  std::string root = temporary.path();
   std::string problem;
   MovieCredits old;
   ASSERT_TRUE(old.addCredit("Old Timer", "Yore", 1800, &problem));

@@ -1,5 +1,7 @@
 #include "movies/test-data-files.h"
 
+#include <ftw.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <fstream>
@@ -7,10 +9,15 @@
 
 #include "gtest/gtest.h"
 
-std::string makeTemporaryFolder() {
-  std::string pattern = testing::TempDir() + "movies_test-XXXXXX";
-  EXPECT_NE(nullptr, mkdtemp(&pattern[0]));
-  return pattern;
+TemporaryFolder::TemporaryFolder() : path_(testing::TempDir() + "movies_test-XXXXXX") {
+  EXPECT_NE(nullptr, mkdtemp(&path_[0]));
+}
+
+TemporaryFolder::~TemporaryFolder() {
+  nftw(
+      path_.c_str(),
+      [](const char *name, const struct stat *, int, struct FTW *) { return remove(name); }, 16,
+      FTW_DEPTH | FTW_PHYS);
 }
 
 void writeBytes(const std::string &fileName, const Bytes &bytes) {

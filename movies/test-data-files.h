@@ -9,8 +9,20 @@
 
 typedef std::vector<unsigned char> Bytes;
 
-// A new empty folder under the test's temporary folder.
-std::string makeTemporaryFolder();
+// A new empty folder under the test's temporary folder, removed with all it holds
+// when the object goes.
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder &) = delete;
+  TemporaryFolder &operator=(const TemporaryFolder &) = delete;
+
+  const std::string &path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 void writeBytes(const std::string &fileName, const Bytes &bytes);
 Bytes readBytes(const std::string &fileName);
