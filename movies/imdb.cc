@@ -147,9 +147,11 @@ class filmCompare {
   const MappedFile &movieFile;
 };
 
-// The first table entry whose record does not sort before `key`, or the count.
+// Sets `recordOffset` to the offset listed at the first table entry whose record
+// does not sort before `key`; false when the search ends at the end of the table.
 template <typename Key, typename Compare>
-int32_t lowerBound(const MappedFile &file, const Key &key, Compare sortsBefore) {
+bool lowerBound(const MappedFile &file, const Key &key, Compare sortsBefore,
+                int32_t *recordOffset) {
   int32_t first = 0;
   int32_t remaining = file.recordCount();
   while (remaining > 0) {
@@ -162,7 +164,9 @@ int32_t lowerBound(const MappedFile &file, const Key &key, Compare sortsBefore) 
       remaining = half;
     }
   }
-  return first;
+  if (first == file.recordCount()) return false;
+  *recordOffset = file.tableEntry(first);
+  return true;
 }
 
 // Why a mapped file cannot be used at all, or "" when its header count fits.
@@ -200,9 +204,8 @@ bool imdb::getCredits(const std::string &player, std::vector<film> &films) const
   films.clear();
   MappedFile actors(actorFile, actorInfo.fileSize, actorInfo.path);
   MappedFile movies(movieFile, movieInfo.fileSize, movieInfo.path);
-  int32_t found = lowerBound(actors, player, actorCompare(actors));
-  if (found == actors.recordCount()) return false;
-  int32_t actorOffset = actors.tableEntry(found);
+  int32_t actorOffset;
+  if (!lowerBound(actors, player, actorCompare(actors), &actorOffset)) return false;
   std::string_view name = actors.textAt(actorOffset, "performer name");
   if (name != player) return false;
   MappedFile::List credits =
@@ -218,9 +221,8 @@ bool imdb::getCast(const film &movie, std::vector<std::string> &players) const {
   players.clear();
   MappedFile actors(actorFile, actorInfo.fileSize, actorInfo.path);
   MappedFile movies(movieFile, movieInfo.fileSize, movieInfo.path);
-  int32_t found = lowerBound(movies, movie, filmCompare(movies));
-  if (found == movies.recordCount()) return false;
-  int32_t movieOffset = movies.tableEntry(found);
+  int32_t movieOffset;
+  if (!lowerBound(movies, movie, filmCompare(movies), &movieOffset)) return false;
   film stored;
   if (!(getMovie(movies, movieOffset, stored) == movie)) return false;
   MappedFile::List cast =
