@@ -1,0 +1,30 @@
+// What both movie programs share besides the database: the film value and the
+// choice of the data directory.
+#ifndef MOVIES_IMDB_UTILS_H_
+#define MOVIES_IMDB_UTILS_H_
+
+#include <string>
+
+// A film: its title as stored and its year as four decimal digits.
+struct film {
+  std::string title;
+  std::string year;
+
+  // Equal when title and year are equal, byte for byte.
+  bool operator==(const film &rhs) const { return title == rhs.title && year == rhs.year; }
+
+  // Orders by title, then year, both as byte strings (unsigned bytes, a proper
+  // prefix first); with four-digit years this is the numeric year order.
+  bool operator<(const film &rhs) const {
+    int byTitle = title.compare(rhs.title);
+    return byTitle != 0 ? byTitle < 0 : year < rhs.year;
+  }
+};
+
+// Returns the data root followed by "little-endian/" when OSTYPE is "linux" and by
+// "big-endian/" when it is "solaris" (either ignoring case); for any other value,
+// or none, writes "Unsupported OS... bailing" on standard error and exits with 1.
+// The data root is the build's MOVIE_DATA_ROOT.
+const std::string determinePathToData();
+
+#endif  // MOVIES_IMDB_UTILS_H_
