@@ -146,10 +146,12 @@ class Importer {
   void dropRepeatedCredits();
   void limitCasts();
   void limitFilmographies();
-  // The numbered names of the titles and the performers that have credits, and
-  // for each title and performer its place among them.
-  std::vector<std::string> numberTitles(std::vector<uint32_t> *place) const;
-  std::vector<std::string> numberPerformers(std::vector<uint32_t> *place) const;
+  // The numbered names of those of `count` titles or performers (`indexOf` a
+  // credit, `entryOf` an index) that have credits, in index order; `place` gets
+  // each one's position among them.
+  template <typename IndexOf, typename EntryOf>
+  std::vector<std::string> numberCredited(size_t count, IndexOf indexOf, EntryOf entryOf,
+                                          std::vector<uint32_t> *place) const;
 
   const ImportOptions &options_;
   ImportSummary *summary_;
@@ -372,28 +374,17 @@ void Importer::limitFilmographies() {
   credits_.resize(kept);
 }
 
-std::vector<std::string> Importer::numberTitles(std::vector<uint32_t> *place) const {
-  std::vector<bool> credited(titles_.size(), false);
-  for (const Credit &credit : credits_) credited[credit.title] = true;
+template <typename IndexOf, typename EntryOf>
+std::vector<std::string> Importer::numberCredited(size_t count, IndexOf indexOf, EntryOf entryOf,
+                                                  std::vector<uint32_t> *place) const {
+  std::vector<bool> credited(count, false);
+  for (const Credit &credit : credits_) credited[indexOf(credit)] = true;
   std::vector<NamedEntry> entries;
-  place->assign(titles_.size(), 0);
-  for (size_t i = 0; i < titles_.size(); i++) {
+  place->assign(count, 0);
+  for (size_t i = 0; i < count; i++) {
     if (!credited[i]) continue;
     (*place)[i] = entries.size();
-    entries.push_back({textOf(titles_[i].text), titles_[i].year});
-  }
-  return distinguishSharedNames(entries);
-}
-
-std::vector<std::string> Importer::numberPerformers(std::vector<uint32_t> *place) const {
-  std::vector<bool> credited(people_.size(), false);
-  for (const Credit &credit : credits_) credited[credit.person] = true;
-  std::vector<NamedEntry> entries;
-  place->assign(people_.size(), 0);
-  for (size_t i = 0; i < people_.size(); i++) {
-    if (!credited[i]) continue;
-    (*place)[i] = entries.size();
-    entries.push_back({textOf(names_[i]), 0});
+    entries.push_back(entryOf(i));
   }
   return distinguishSharedNames(entries);
 }
@@ -404,8 +395,13 @@ bool Importer::fillCredits(MovieCredits *credits, std::string *problem) {
   limitCasts();
   limitFilmographies();
   std::vector<uint32_t> titlePlace, performerPlace;
-  std::vector<std::string> filmTitles = numberTitles(&titlePlace);
-  std::vector<std::string> performerNames = numberPerformers(&performerPlace);
+  std::vector<std::string> filmTitles = numberCredited(
+      titles_.size(), [](const Credit &credit) { return credit.title; },
+      [this](size_t i) { return NamedEntry{textOf(titles_[i].text), titles_[i].year}; },
+      &titlePlace);
+  std::vector<std::string> performerNames = numberCredited(
+      people_.size(), [](const Credit &credit) { return credit.person; },
+      [this](size_t i) { return NamedEntry{textOf(names_[i]), 0}; }, &performerPlace);
   summary_->titlesWithoutCredits = titles_.size() - filmTitles.size();
   for (const Credit &credit : credits_) {
     if (!credits->addCredit(performerNames[performerPlace[credit.person]],
