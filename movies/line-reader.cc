@@ -8,7 +8,8 @@
 
 static const size_t kBufferSize = 1 << 20;
 
-LineReader::LineReader() : file_(nullptr), start_(0), end_(0), atEnd_(false) {}
+LineReader::LineReader(size_t longestLine)
+    : file_(nullptr), longestLine_(longestLine), start_(0), end_(0), atEnd_(false) {}
 
 LineReader::~LineReader() {
   if (file_ != nullptr) gzclose(file_);
@@ -58,15 +59,19 @@ bool LineReader::nextLine(std::string_view *line, std::string *problem) {
   for (;;) {
     const char *begin = buffer_.data() + start_;
     const void *newline = memchr(begin, '\n', end_ - start_);
+    size_t length = newline != nullptr ? static_cast<const char *>(newline) - begin : end_ - start_;
+    if (length > longestLine_) {
+      *problem = path_ + ": a line is longer than " + std::to_string(longestLine_) + " bytes";
+      return false;
+    }
     if (newline != nullptr) {
-      size_t length = static_cast<const char *>(newline) - begin;
       *line = std::string_view(begin, length);
       start_ += length + 1;
       return true;
     }
     if (atEnd_) {
       if (start_ == end_) return false;
-      *line = std::string_view(begin, end_ - start_);
+      *line = std::string_view(begin, length);
       start_ = end_;
       return true;
     }

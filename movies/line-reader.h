@@ -12,7 +12,11 @@
 
 class LineReader {
  public:
-  LineReader();
+  static const size_t kLongestLine = 64 << 20;
+
+  // A reader that refuses lines longer than `longestLine` bytes, so that a file
+  // without line breaks is never held whole.
+  explicit LineReader(size_t longestLine = kLongestLine);
   ~LineReader();
   LineReader(const LineReader &) = delete;
   LineReader &operator=(const LineReader &) = delete;
@@ -24,7 +28,7 @@ class LineReader {
   // Sets `line` to the next line without its line break; the view lasts until the
   // next call. Returns false at the end of the file and when reading fails, with
   // `problem` set in the second case only (a damaged or cut-short compressed file,
-  // a read error).
+  // a line that is too long, a read error).
   bool nextLine(std::string_view *line, std::string *problem);
 
  private:
@@ -34,6 +38,7 @@ class LineReader {
   std::string describeError(int zlibError) const;
 
   gzFile file_;
+  size_t longestLine_;
   std::string path_;
   std::vector<char> buffer_;
   size_t start_;  // first unread byte

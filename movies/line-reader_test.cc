@@ -8,6 +8,12 @@
 
 namespace {
 
+std::string makeTemporaryFolder() {
+  std::string folder = testing::TempDir() + "line-reader_test-XXXXXX";
+  EXPECT_NE(nullptr, mkdtemp(&folder[0]));
+  return folder;
+}
+
 std::vector<std::string> readLines(const std::string &path) {
   LineReader reader;
   std::string problem;
@@ -22,8 +28,7 @@ std::vector<std::string> readLines(const std::string &path) {
 // Lines longer than the reader's buffer, empty lines, a last line without a line
 // break, in a plain and in a compressed file.
 TEST(LineReaderTest, ReadsEveryLineOfPlainAndCompressedFiles) {
-  std::string folder = testing::TempDir() + "line-reader_test-XXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(&folder[0]));
+  std::string folder = makeTemporaryFolder();
   std::vector<std::string> lines = {std::string(3 << 20, 'a'), "", "b\tc", std::string(5, 'd'),
                                     "last"};
   std::string text;
@@ -39,6 +44,19 @@ TEST(LineReaderTest, ReadsEveryLineOfPlainAndCompressedFiles) {
 
   EXPECT_EQ(lines, readLines(plain));
   EXPECT_EQ(lines, readLines(compressed));
+}
+
+TEST(LineReaderTest, StopsAtALineLongerThanItsLimit) {
+  std::string path = makeTemporaryFolder() + "/long-line.tsv";
+  std::ofstream(path, std::ios::binary) << "abcd\nabcde\nabc\n";
+  LineReader reader(4);
+  std::string problem;
+  ASSERT_TRUE(reader.open(path, &problem));
+  std::string_view line;
+  ASSERT_TRUE(reader.nextLine(&line, &problem));
+  EXPECT_EQ("abcd", line);
+  EXPECT_FALSE(reader.nextLine(&line, &problem));
+  EXPECT_EQ(path + ": a line is longer than 4 bytes", problem);
 }
 
 }  // namespace
