@@ -54,8 +54,7 @@ static void generateShortestPath(const imdb &db, std::string source, std::string
   actorsAlreadyUsed.insert(source);
   std::vector<film> connectingCredits;
   std::vector<std::string> costars;
-  while (!shortestPaths.empty() &&
-         shortestPaths.front().getLength() <= kMaxDegreeOfSeparation) {
+  while (!shortestPaths.empty() && shortestPaths.front().getLength() <= kMaxDegreeOfSeparation) {
     path shortestSoFar = shortestPaths.front();
     shortestPaths.pop_front();
     db.getCredits(shortestSoFar.getLastPlayer(), connectingCredits);
@@ -75,7 +74,8 @@ static void generateShortestPath(const imdb &db, std::string source, std::string
       }
     }
   }
-  std::cout << std::endl << "No path between those two people could be found." << std::endl
+  std::cout << std::endl
+            << "No path between those two people could be found." << std::endl
             << std::endl;
 }
 

@@ -19,7 +19,7 @@
 class imdb {
  public:
   // Maps directory + "/actordata" and directory + "/moviedata"; reports nothing.
-  imdb(const std::string &directory);
+  explicit imdb(const std::string &directory);
 
   // True when both data files opened.
   bool good() const;

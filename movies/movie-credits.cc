@@ -61,7 +61,8 @@ bool MovieCredits::addCredit(std::string_view name, std::string_view title, int 
   }
   if (newPerformer) {
     performers_.push_back(Performer{performerKey, {}});
-    knownPerformer = performerIndexes_.emplace(std::move(performerKey), performers_.size() - 1).first;
+    knownPerformer =
+        performerIndexes_.emplace(std::move(performerKey), performers_.size() - 1).first;
   }
   if (newFilm) {
     films_.push_back(Film{std::string(title), year, {}});

@@ -53,7 +53,9 @@ inline RecordLayout movieRecordLayout(uint32_t titleLength) { return layoutAfter
 
 // The year a stored year byte stands for: 1900 to 2027, or 1772 to 1899 for bytes
 // with the high bit set.
-inline int yearOfYearByte(unsigned char yearByte) { return static_cast<signed char>(yearByte) + 1900; }
+inline int yearOfYearByte(unsigned char yearByte) {
+  return static_cast<signed char>(yearByte) + 1900;
+}
 
 // A read-only window over the bytes of one data file that checks every read against
 // its end. Positions are int64 so that a negative or huge stored offset plus a
