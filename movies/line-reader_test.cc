@@ -1,18 +1,12 @@
 #include "movies/line-reader.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "movies/test-data-files.h"
 
-std::string makeTemporaryFolder() {
-  std::string folder = testing::TempDir() + "line-reader_test-XXXXXX";
-  EXPECT_NE(nullptr, mkdtemp(&folder[0]));
-  return folder;
-}
+namespace {
 
 std::vector<std::string> readLines(const std::string &path) {
   LineReader reader;
@@ -28,7 +22,8 @@ std::vector<std::string> readLines(const std::string &path) {
 // Lines longer than the reader's buffer, empty lines, a last line without a line
 // break, in a plain and in a compressed file.
 TEST(LineReaderTest, ReadsEveryLineOfPlainAndCompressedFiles) {
-  std::string folder = makeTemporaryFolder();
+  TemporaryFolder temporary;
+  const std::string &folder = temporary.path();
   std::vector<std::string> lines = {std::string(3 << 20, 'a'), "", "b\tc", std::string(5, 'd'),
                                     "last"};
   std::string text;
@@ -47,7 +42,8 @@ TEST(LineReaderTest, ReadsEveryLineOfPlainAndCompressedFiles) {
 }
 
 TEST(LineReaderTest, StopsAtALineLongerThanItsLimit) {
-  std::string path = makeTemporaryFolder() + "/long-line.tsv";
+  TemporaryFolder temporary;
+  std::string path = temporary.path() + "/long-line.tsv";
   std::ofstream(path, std::ios::binary) << "abcd\nabcde\nabc\n";
   LineReader reader(4);
   std::string problem;

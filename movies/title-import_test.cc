@@ -1,6 +1,5 @@
 #include "movies/title-import.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -13,6 +12,7 @@
 #include "movies/imdb-utils.h"
 #include "movies/imdb.h"
 #include "movies/movie-data-writer.h"
+#include "movies/test-data-files.h"
 
 namespace {
 
@@ -23,12 +23,6 @@ const std::string kFixtures = IMPORT_FIXTURES;
 ImportFiles fixtureFiles() {
   return {kFixtures + "/name.basics.tsv", kFixtures + "/title.basics.tsv",
           kFixtures + "/title.principals.tsv"};
-}
-
-std::string makeTemporaryFolder() {
-  std::string pattern = testing::TempDir() + "title-import_test-XXXXXX";
-  EXPECT_NE(nullptr, mkdtemp(&pattern[0]));
-  return pattern;
 }
 
 std::string readFile(const std::string &path) {
@@ -187,7 +181,8 @@ TEST(TitleImportTest, CutsListsOverTheLimitAndCountsTheSurplus) {
 }
 
 TEST(TitleImportTest, ReadsCompressedFilesAsPlainOnes) {
-  std::string folder = makeTemporaryFolder();
+  TemporaryFolder temporary;
+  const std::string &folder = temporary.path();
   ImportFiles plain = fixtureFiles();
   ImportFiles compressed = {folder + "/names.gz", folder + "/titles.gz", folder + "/principals.gz"};
   writeCompressed(compressed.names, readFile(plain.names));
@@ -207,7 +202,8 @@ TEST(TitleImportTest, ReadsCompressedFilesAsPlainOnes) {
 }
 
 TEST(TitleImportTest, ReportsFilesItCannotUse) {
-  std::string folder = makeTemporaryFolder();
+  TemporaryFolder temporary;
+  const std::string &folder = temporary.path();
   std::string empty = folder + "/empty.tsv";
   std::ofstream(empty).close();
   std::string cutShort = folder + "/cut-short.tsv.gz";
@@ -241,7 +237,8 @@ TEST(TitleImportTest, ReportsFilesItCannotUse) {
 }
 
 TEST(TitleImportTest, ReportsRowsReadPerFile) {
-  std::string folder = makeTemporaryFolder();
+  TemporaryFolder temporary;
+  const std::string &folder = temporary.path();
   std::string progressFile = folder + "/progress";
   ImportOptions options;
   options.progress = fopen(progressFile.c_str(), "w");
@@ -267,7 +264,8 @@ TEST(TitleImportTest, WrittenDataAnswersLookups) {
   ImportSummary summary;
   std::string problem;
   ASSERT_TRUE(importTitles(fixtureFiles(), ImportOptions(), &credits, &summary, &problem));
-  std::string root = makeTemporaryFolder();
+  TemporaryFolder temporary;
+  const std::string &root = temporary.path();
   ASSERT_TRUE(writeMovieData(credits, root, &problem)) << problem;
 
   imdb db(root + "/" + byteOrderFolder(kDataByteOrder));
