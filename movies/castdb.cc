@@ -1,25 +1,36 @@
-// castdb: builds the movie programs' data files from a credits list, and checks
-// data files.
+// castdb: builds the movie programs' data files from a credits list or from the
+// public film dataset's files, and checks data files.
 //
 //   castdb build <credits.tsv> <data-root>   writes <data-root>/little-endian/ and
 //                                            <data-root>/big-endian/
+//   castdb import [--types T,T...] [--categories C,C...] [--adult]
+//                 <name.basics> <title.basics> <title.principals> <data-root>
+//                                            the same, from the dataset's files
 //   castdb check <data-dir>                  read big-endian when the folder is
 //                                            named big-endian, else little-endian
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 
+#include <inttypes.h>
+
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "movies/credit-list.h"
 #include "movies/movie-credits.h"
 #include "movies/movie-data-check.h"
 #include "movies/movie-data-writer.h"
+#include "movies/title-import.h"
 
 static int usage() {
   fprintf(stderr,
           "usage: castdb build <credits.tsv> <data-root>\n"
+          "       castdb import [--types movie,tvMovie,...] [--categories actor,actress,...]\n"
+          "                     [--adult] <name.basics> <title.basics> <title.principals>\n"
+          "                     <data-root>\n"
           "       castdb check <data-dir>\n");
   return 2;
 }
@@ -46,6 +57,70 @@ static int build(const std::string &creditsFile, const std::string &dataRoot) {
   return 0;
 }
 
+// The comma-separated entries of an option's value; false when one is empty.
+static bool splitList(const std::string &value, std::vector<std::string> *entries) {
+  entries->clear();
+  std::istringstream in(value);
+  for (std::string entry; std::getline(in, entry, ',');) {
+    if (entry.empty()) return false;
+    entries->push_back(entry);
+  }
+  return !entries->empty() && value.back() != ',';
+}
+
+static void printSummary(const ImportSummary &summary, const std::string &dataRoot) {
+  printf("Wrote %" PRIu64 " performers, %" PRIu64 " films and %" PRIu64 " credits to %s.\n",
+         summary.performers, summary.films, summary.credits, dataRoot.c_str());
+  printf("Left out:\n");
+  printf("  titles without a year: %" PRIu64 "\n", summary.titlesWithoutYear);
+  printf("  titles with a year outside %d to %d: %" PRIu64 "\n", kFirstStorableYear,
+         kLastStorableYear, summary.titlesOutsideYears);
+  printf("  adult titles: %" PRIu64 "\n", summary.adultTitles);
+  printf("  titles without a credit of the chosen categories: %" PRIu64 "\n",
+         summary.titlesWithoutCredits);
+  printf("  credits of performers with no name in name.basics: %" PRIu64 "\n",
+         summary.creditsWithoutName);
+  printf("  repeated credits of one performer in one film: %" PRIu64 "\n",
+         summary.repeatedCredits);
+  printf("  credits over the limit of %d films per performer or cast members per film: %" PRIu64
+         "\n",
+         kLongestList, summary.creditsOverLimit);
+  for (const std::string &note : summary.limitNotes) printf("    %s\n", note.c_str());
+  printf("  rows that could not be read: %" PRIu64 "\n", summary.unreadableRows);
+}
+
+// castdb import: options first, then the three files and the data root.
+static int import(int argc, char **argv) {
+  ImportOptions options;
+  options.progress = stderr;
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; i++) {
+    std::string argument = argv[i];
+    if (argument == "--adult") {
+      options.includeAdult = true;
+    } else if (argument == "--types" && i + 1 < argc) {
+      if (!splitList(argv[++i], &options.titleTypes)) return usage();
+    } else if (argument == "--categories" && i + 1 < argc) {
+      if (!splitList(argv[++i], &options.categories)) return usage();
+    } else if (argument.compare(0, 2, "--") == 0 || arguments.size() == 4) {
+      return usage();
+    } else {
+      arguments.push_back(argument);
+    }
+  }
+  if (arguments.size() != 4) return usage();
+  ImportFiles files{arguments[0], arguments[1], arguments[2]};
+  MovieCredits credits;
+  ImportSummary summary;
+  std::string problem;
+  if (!importTitles(files, options, &credits, &summary, &problem) ||
+      !writeMovieData(credits, arguments[3], &problem)) {
+    return fail(problem);
+  }
+  printSummary(summary, arguments[3]);
+  return 0;
+}
+
 // The byte order a data folder holds, from its name.
 static ByteOrder orderOfFolder(std::string folder) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -63,6 +138,7 @@ static int check(const std::string &dataDir) {
 
 int main(int argc, char **argv) {
   if (argc == 4 && strcmp(argv[1], "build") == 0) return build(argv[2], argv[3]);
+  if (argc >= 2 && strcmp(argv[1], "import") == 0) return import(argc - 2, argv + 2);
   if (argc == 3 && strcmp(argv[1], "check") == 0) return check(argv[2]);
   return usage();
 }

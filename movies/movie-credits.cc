@@ -1,5 +1,7 @@
 #include "movies/movie-credits.h"
 
+#include <algorithm>
+
 #include "movies/movie-data-format.h"
 
 bool MovieCredits::checkText(std::string_view text, const char *what, std::string *problem) {
@@ -72,4 +74,15 @@ bool MovieCredits::addCredit(std::string_view name, std::string_view title, int 
   performers_[performer].films.push_back(film);
   films_[film].cast.push_back(performer);
   return true;
+}
+
+void MovieCredits::orderFilmsByYearThenTitle() {
+  auto byYearThenTitle = [this](uint32_t a, uint32_t b) {
+    const Film &first = films_[a];
+    const Film &second = films_[b];
+    return first.year != second.year ? first.year < second.year : first.title < second.title;
+  };
+  for (Performer &performer : performers_) {
+    std::sort(performer.films.begin(), performer.films.end(), byYearThenTitle);
+  }
 }

@@ -34,6 +34,9 @@ class MovieCredits {
   // 1772 to 2027, or a performer or cast list that is already 32,767 long.
   bool addCredit(std::string_view name, std::string_view title, int year, std::string *problem);
 
+  // Puts each performer's films in order of year, then title.
+  void orderFilmsByYearThenTitle();
+
   const std::vector<Performer> &performers() const { return performers_; }
   const std::vector<Film> &films() const { return films_; }
 
