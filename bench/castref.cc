@@ -1,7 +1,7 @@
 // castref: the benchmarks' reference. Loads a movie data folder into an in-memory
 // graph of integers, then answers by plain searches over it. Timings go to
-// standard error as "load<TAB>seconds" and "query<TAB>seconds" lines, the query
-// time being the median of the repeats.
+// standard error as "load<TAB>wall seconds<TAB>processor seconds" and "query..."
+// lines, the query times being medians of the repeats.
 //
 //   castref chain <data-dir> <repeats>   reads "source<TAB>target" lines and
 //                                        prints what castchain prints for each
@@ -20,6 +20,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -39,33 +40,56 @@ static int usage() {
   return 2;
 }
 
-static double secondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// Wall and processor time since the clock was made.
+class Stopwatch {
+ public:
+  Stopwatch() : wall_(std::chrono::steady_clock::now()), processor_(processorSeconds()) {}
+  double wallSeconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_).count();
+  }
+  double processorSecondsSpent() const { return processorSeconds() - processor_; }
+
+ private:
+  static double processorSeconds() {
+    struct timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+  }
+
+  std::chrono::steady_clock::time_point wall_;
+  double processor_;
+};
+
+static double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 static bool loadTimed(const std::string &directory, CreditGraph *graph) {
-  auto start = std::chrono::steady_clock::now();
+  Stopwatch stopwatch;
   std::string problem;
   if (!graph->load(directory, &problem)) {
     fprintf(stderr, "castref: %s\n", problem.c_str());
     return false;
   }
-  fprintf(stderr, "load\t%.6f\n", secondsSince(start));
+  fprintf(stderr, "load\t%.6f\t%.6f\n", stopwatch.wallSeconds(),
+          stopwatch.processorSecondsSpent());
   return true;
 }
 
 // Runs `query` `repeats` times and reports the median time; returns its result.
 template <typename Query>
 static auto timedMedian(int repeats, Query query) {
-  std::vector<double> times;
+  std::vector<double> wall, processor;
   auto result = query();
   for (int i = 0; i < repeats; i++) {
-    auto start = std::chrono::steady_clock::now();
+    Stopwatch stopwatch;
     result = query();
-    times.push_back(secondsSince(start));
+    wall.push_back(stopwatch.wallSeconds());
+    processor.push_back(stopwatch.processorSecondsSpent());
   }
-  std::sort(times.begin(), times.end());
-  fprintf(stderr, "query\t%.6f\n", times.empty() ? 0.0 : times[times.size() / 2]);
+  fprintf(stderr, "query\t%.6f\t%.6f\n", median(wall), median(processor));
   return result;
 }
 

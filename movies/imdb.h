@@ -54,6 +54,9 @@ class imdb {
   fileInfo actorInfo;
   fileInfo movieInfo;
 
+  // Follows the mapped records by offset for the connection search.
+  friend class MovieRecords;
+
   const void *acquireFileMap(const std::string &fileName, struct fileInfo &info);
   void releaseFileMap(struct fileInfo &info);
 

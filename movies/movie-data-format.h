@@ -72,6 +72,8 @@ class DataBytes {
   // The bytes from `position` up to the next NUL; false when no NUL ends them
   // inside the window.
   bool readText(int64_t position, std::string_view *text) const;
+  // The bytes from `position`, for reading a span that holds() has checked.
+  const unsigned char *at(int64_t position) const { return data_ + position; }
   // True when `length` bytes from `position` lie inside.
   bool holds(int64_t position, int64_t length) const {
     return position >= 0 && length >= 0 && position <= size_ && length <= size_ - position;

@@ -1,0 +1,87 @@
+#include "movies/movie-records.h"
+
+#include <stdlib.h>
+
+#include <iostream>
+
+MovieRecords::MovieRecords(const imdb &db)
+    : actors_(static_cast<const unsigned char *>(db.actorFile), db.actorInfo.fileSize,
+              kDataByteOrder),
+      movies_(static_cast<const unsigned char *>(db.movieFile), db.movieInfo.fileSize,
+              kDataByteOrder),
+      actorPath_(db.actorInfo.path),
+      moviePath_(db.movieInfo.path) {}
+
+void MovieRecords::damaged(const std::string &path, const char *what, int64_t position) const {
+  std::cerr << "Damaged movie data file " << path << ": the " << what << " at byte " << position
+            << " lies outside the file" << std::endl;
+  exit(1);
+}
+
+std::string_view MovieRecords::text(const DataBytes &file, const std::string &path,
+                                    int64_t position, const char *what) const {
+  std::string_view found;
+  if (!file.readText(position, &found)) damaged(path, what, position);
+  return found;
+}
+
+MovieRecords::List MovieRecords::list(const DataBytes &file, const std::string &path,
+                                      int32_t recordOffset, RecordLayout layout,
+                                      const char *what) const {
+  int16_t count;
+  int64_t countPosition = int64_t{recordOffset} + layout.countPosition;
+  if (!file.readInt16(countPosition, &count)) damaged(path, what, countPosition);
+  int64_t listPosition = int64_t{recordOffset} + layout.listPosition;
+  if (!file.holds(listPosition, int64_t{4} * (count < 0 ? 0 : count))) {
+    damaged(path, what, listPosition);
+  }
+  return List(file.at(listPosition), count);
+}
+
+int32_t MovieRecords::findActor(const std::string &name) const {
+  int32_t count;
+  if (!actors_.readInt32(0, &count)) damaged(actorPath_, "record count", 0);
+  int32_t first = 0;
+  for (int32_t remaining = count; remaining > 0;) {
+    int32_t half = remaining / 2;
+    int32_t offset;
+    if (!actors_.readInt32(4 + int64_t{4} * (first + half), &offset)) {
+      damaged(actorPath_, "offset table entry", 4 + int64_t{4} * (first + half));
+    }
+    if (text(actors_, actorPath_, offset, "performer name") < std::string_view(name)) {
+      first += half + 1;
+      remaining -= half + 1;
+    } else {
+      remaining = half;
+    }
+  }
+  if (first == count) return -1;
+  int32_t offset;
+  actors_.readInt32(4 + int64_t{4} * first, &offset);
+  return text(actors_, actorPath_, offset, "performer name") == name ? offset : -1;
+}
+
+MovieRecords::List MovieRecords::credits(int32_t actorOffset) const {
+  std::string_view name = text(actors_, actorPath_, actorOffset, "performer name");
+  return list(actors_, actorPath_, actorOffset, actorRecordLayout(name.size()), "credit list");
+}
+
+MovieRecords::List MovieRecords::cast(int32_t movieOffset) const {
+  std::string_view title = text(movies_, moviePath_, movieOffset, "film title");
+  return list(movies_, moviePath_, movieOffset, movieRecordLayout(title.size()), "cast list");
+}
+
+std::string MovieRecords::actorName(int32_t actorOffset) const {
+  return std::string(text(actors_, actorPath_, actorOffset, "performer name"));
+}
+
+film MovieRecords::movie(int32_t movieOffset) const {
+  film found;
+  std::string_view title = text(movies_, moviePath_, movieOffset, "film title");
+  unsigned char yearByte;
+  int64_t yearPosition = int64_t{movieOffset} + title.size() + 1;
+  if (!movies_.readByte(yearPosition, &yearByte)) damaged(moviePath_, "year byte", yearPosition);
+  found.title = title;
+  found.year = std::to_string(yearOfYearByte(yearByte));
+  return found;
+}
