@@ -2,19 +2,16 @@
 // they worked with, shortening long lists to their first and last entries.
 #include <iomanip>
 #include <iostream>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "movies/costar-tally.h"
 #include "movies/imdb-utils.h"
 #include "movies/imdb.h"
+#include "movies/movie-records.h"
 
 static const size_t kNumFilmsToPrint = 10;
 static const size_t kNumCostarsToPrint = 10;
-
-// Everyone who shared a film with the queried performer, with the films shared.
-typedef std::map<std::string, std::set<film>> costarMap;
 
 static void stall() {
   std::cout << "[Press enter to continue]";
@@ -58,31 +55,52 @@ static void listMovies(const std::string &player, const std::vector<film> &credi
   stall();
 }
 
-static void listCostars(const std::string &player, const std::vector<film> &credits,
-                        const imdb &db) {
-  costarMap costars;
-  std::vector<std::string> cast;
-  for (const film &movie : credits) {
-    db.getCast(movie, cast);
-    for (const std::string &costar : cast) {
-      if (costar != player) costars[costar].insert(movie);
+// A tally's co-stars as the whole list that the head-and-tail rule walks: it
+// counts every position but reads only those it prints.
+class CostarList {
+ public:
+  class iterator {
+   public:
+    iterator(const CostarTally &tally, size_t position) : tally_(&tally), position_(position) {}
+    iterator &operator++() {
+      position_++;
+      return *this;
     }
-  }
-  std::cout << player << " has worked with " << costars.size() << " other people." << std::endl;
+    bool operator!=(const iterator &other) const { return position_ != other.position_; }
+    const Costar &operator*() const { return tally_->at(position_); }
+
+   private:
+    const CostarTally *tally_;
+    size_t position_;
+  };
+
+  explicit CostarList(const CostarTally &tally) : tally_(tally) {}
+  size_t size() const { return tally_.count; }
+  iterator begin() const { return iterator(tally_, 0); }
+  iterator end() const { return iterator(tally_, tally_.count); }
+
+ private:
+  const CostarTally &tally_;
+};
+
+static void listCostars(const std::string &player, const MovieRecords &records) {
+  CostarTally tally = tallyCostars(records, records.findActor(player), kNumCostarsToPrint);
+  std::cout << player << " has worked with " << tally.count << " other people." << std::endl;
   std::cout << "Those other people are:" << std::endl;
-  printHeadAndTail(costars, kNumCostarsToPrint,
-                   [](size_t position, const costarMap::value_type &costar) {
+  printHeadAndTail(CostarList(tally), kNumCostarsToPrint,
+                   [&records](size_t position, const Costar &costar) {
                      printEntryNumber(position);
-                     std::cout << costar.first;
-                     if (costar.second.size() > 1) {
-                       std::cout << " (in " << costar.second.size() << " different films)";
+                     std::cout << records.actorNameView(costar.actorOffset);
+                     if (costar.sharedFilms > 1) {
+                       std::cout << " (in " << costar.sharedFilms << " different films)";
                      }
                      std::cout << std::endl;
                    });
   stall();
 }
 
-static void listAllMoviesAndCostars(const std::string &player, const imdb &db) {
+static void listAllMoviesAndCostars(const std::string &player, const imdb &db,
+                                    const MovieRecords &records) {
   std::vector<film> credits;
   if (!db.getCredits(player, credits) || credits.empty()) {
     std::cout << "We're sorry, but " << player << " doesn't appear to be in our database."
@@ -91,21 +109,21 @@ static void listAllMoviesAndCostars(const std::string &player, const imdb &db) {
     return;
   }
   listMovies(player, credits);
-  listCostars(player, credits, db);
+  listCostars(player, records);
 }
 
-static void queryForActors(const imdb &db) {
+static void queryForActors(const imdb &db, const MovieRecords &records) {
   while (true) {
     std::cout << "Please enter the name of an actor or actress (or [enter] to quit): ";
     std::string response;
     if (!std::getline(std::cin, response) || response.empty()) return;
-    listAllMoviesAndCostars(response, db);
+    listAllMoviesAndCostars(response, db, records);
   }
 }
 
 int main() {
   imdb db(determinePathToData());
   if (!databaseReady(db)) return 1;
-  queryForActors(db);
+  queryForActors(db, MovieRecords(db));
   return 0;
 }

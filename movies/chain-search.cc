@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "movies/slot-set.h"
+
 namespace {
 
 const uint32_t kNoParent = UINT32_MAX;
@@ -15,22 +17,6 @@ struct Reached {
   int32_t actorOffset;
   uint32_t parent;
   int32_t movieOffset;
-};
-
-// One bit per record slot.
-class SlotSet {
- public:
-  explicit SlotSet(uint32_t slots) : words_(slots / 64 + 1, 0) {}
-  // Marks `slot`; returns false when it was marked already.
-  bool insert(uint32_t slot) {
-    uint64_t bit = uint64_t{1} << (slot % 64);
-    if (words_[slot / 64] & bit) return false;
-    words_[slot / 64] |= bit;
-    return true;
-  }
-
- private:
-  std::vector<uint64_t> words_;
 };
 
 path chainTo(const MovieRecords &records, const std::vector<Reached> &queue, uint32_t last) {

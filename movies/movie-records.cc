@@ -38,6 +38,20 @@ MovieRecords::List MovieRecords::list(const DataBytes &file, const std::string &
   return List(file.at(listPosition), count);
 }
 
+bool MovieRecords::actorsLaidOutInNameOrder() const {
+  int32_t count;
+  if (!actors_.readInt32(0, &count) || count < 0 || !actors_.holds(4, int64_t{4} * count)) {
+    damaged(actorPath_, "offset table", 4);
+  }
+  int32_t previous = -1;
+  for (int32_t i = 0; i < count; i++) {
+    int32_t offset = offsetAt(actors_.at(4 + int64_t{4} * i));
+    if (offset <= previous) return false;
+    previous = offset;
+  }
+  return true;
+}
+
 int32_t MovieRecords::findActor(const std::string &name) const {
   int32_t count;
   if (!actors_.readInt32(0, &count)) damaged(actorPath_, "record count", 0);
@@ -72,7 +86,7 @@ MovieRecords::List MovieRecords::cast(int32_t movieOffset) const {
 }
 
 std::string MovieRecords::actorName(int32_t actorOffset) const {
-  return std::string(text(actors_, actorPath_, actorOffset, "performer name"));
+  return std::string(actorNameView(actorOffset));
 }
 
 film MovieRecords::movie(int32_t movieOffset) const {

@@ -16,22 +16,25 @@
 
 class MovieRecords {
  public:
+  // The record offset stored at `bytes`, in this build's byte order.
+  static int32_t offsetAt(const unsigned char *bytes) {
+    unsigned char b[4];
+    memcpy(b, bytes, 4);
+    if (kDataByteOrder == ByteOrder::kBigEndian) {
+      return static_cast<int32_t>(uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 |
+                                  uint32_t{b[2]} << 8 | b[3]);
+    }
+    return static_cast<int32_t>(uint32_t{b[3]} << 24 | uint32_t{b[2]} << 16 |
+                                uint32_t{b[1]} << 8 | b[0]);
+  }
+
   // A credit list (movie record offsets) or a cast list (actor record offsets),
   // checked once to lie inside its file.
   class List {
    public:
     List(const unsigned char *first, int16_t count) : first_(first), count_(count < 0 ? 0 : count) {}
     int32_t size() const { return count_; }
-    int32_t operator[](int32_t index) const {
-      unsigned char bytes[4];
-      memcpy(bytes, first_ + 4 * index, 4);
-      if (kDataByteOrder == ByteOrder::kBigEndian) {
-        return static_cast<int32_t>(uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 |
-                                    uint32_t{bytes[2]} << 8 | bytes[3]);
-      }
-      return static_cast<int32_t>(uint32_t{bytes[3]} << 24 | uint32_t{bytes[2]} << 16 |
-                                  uint32_t{bytes[1]} << 8 | bytes[0]);
-    }
+    int32_t operator[](int32_t index) const { return offsetAt(first_ + 4 * index); }
 
    private:
     const unsigned char *first_;
@@ -42,12 +45,20 @@ class MovieRecords {
   // (databaseReady).
   explicit MovieRecords(const imdb &db);
 
+  // True when the actor records lie in the order of the offset table, as castdb
+  // writes them, so that the order of their offsets is the order of their
+  // names. Reads the whole table.
+  bool actorsLaidOutInNameOrder() const;
+
   // The offset of the actor record named exactly `name`, or -1.
   int32_t findActor(const std::string &name) const;
 
   List credits(int32_t actorOffset) const;
   List cast(int32_t movieOffset) const;
   std::string actorName(int32_t actorOffset) const;
+  std::string_view actorNameView(int32_t actorOffset) const {
+    return text(actors_, actorPath_, actorOffset, "performer name");
+  }
   film movie(int32_t movieOffset) const;
 
   // Numbers for marking records, from 0 to below the slot counts: a record's
