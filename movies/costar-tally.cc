@@ -30,10 +30,8 @@ void keepShown(const MovieRecords &records, std::vector<int32_t> *costars, size_
     return records.actorNameView(a) < records.actorNameView(b);
   };
   size_t count = costars->size();
-  if (!records.actorsLaidOutInNameOrder()) {
+  if (count <= 2 * numAtEachEnd || !records.actorsLaidOutInNameOrder()) {
     std::sort(costars->begin(), costars->end(), byName);
-  } else if (count <= 2 * numAtEachEnd) {
-    std::sort(costars->begin(), costars->end());
   } else {
     // Offset order is name order here: pick the ends without reading any name.
     std::nth_element(costars->begin(), costars->begin() + numAtEachEnd, costars->end());

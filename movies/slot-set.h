@@ -4,13 +4,22 @@
 #define MOVIES_SLOT_SET_H_
 
 #include <stdint.h>
+#include <stdlib.h>
 
-#include <vector>
+#include "support/assertion.h"
 
 class SlotSet {
  public:
-  // An empty set of slots below `slots`.
-  explicit SlotSet(uint32_t slots) : words_(slots / 64 + 1, 0) {}
+  // An empty set of slots below `slots`. calloc rather than a zero-filled
+  // vector: a large set takes fresh zero pages from the system, so pages that
+  // stay empty are never touched.
+  explicit SlotSet(uint32_t slots)
+      : words_(static_cast<uint64_t *>(calloc(slots / 64 + 1, sizeof(uint64_t)))) {
+    ASSERT(words_ != NULL);
+  }
+  ~SlotSet() { free(words_); }
+  SlotSet(const SlotSet &) = delete;
+  SlotSet &operator=(const SlotSet &) = delete;
 
   // Adds `slot`; returns false when it was in the set already.
   bool insert(uint32_t slot) {
@@ -21,7 +30,7 @@ class SlotSet {
   }
 
  private:
-  std::vector<uint64_t> words_;
+  uint64_t *words_;
 };
 
 #endif  // MOVIES_SLOT_SET_H_
