@@ -10,6 +10,7 @@
 namespace {
 
 const uint32_t kNoParent = UINT32_MAX;
+const size_t kLookAhead = 4;  // queue entries whose records are fetched ahead
 
 // A performer reached, and how: through the film at `movieOffset` from the
 // performer at queue position `parent`.
@@ -55,8 +56,11 @@ bool findShortestChain(const MovieRecords &records, const std::string &source,
       levelEnd = queue.size();
     }
     if (links > kMaxDegreeOfSeparation) break;
+    // The queue is read in order: ask early for the records needed a few steps on.
+    if (head + kLookAhead < queue.size()) records.prefetchActor(queue[head + kLookAhead].actorOffset);
     const int32_t connecting = queue[head].actorOffset;
     MovieRecords::List credits = records.credits(connecting);
+    for (int32_t i = 0; i < credits.size(); i++) records.prefetchMovie(credits[i]);
     for (int32_t i = 0; i < credits.size(); i++) {
       int32_t movie = credits[i];
       if (!filmsUsed.insert(records.movieSlot(movie))) continue;

@@ -61,6 +61,11 @@ class MovieRecords {
   }
   film movie(int32_t movieOffset) const;
 
+  // Hints that the record at the offset will be read soon, so that fetching it
+  // from memory overlaps other work. Reads nothing and checks nothing.
+  void prefetchActor(int32_t actorOffset) const { prefetch(actors_, actorOffset); }
+  void prefetchMovie(int32_t movieOffset) const { prefetch(movies_, movieOffset); }
+
   // Numbers for marking records, from 0 to below the slot counts: a record's
   // offset divided by 4, records starting at multiples of 4. An offset outside
   // its file or between slots is damage.
@@ -70,6 +75,9 @@ class MovieRecords {
   uint32_t movieSlots() const { return movies_.size() / 4 + 1; }
 
  private:
+  static void prefetch(const DataBytes &file, int32_t offset) {
+    if (offset >= 0 && static_cast<uint32_t>(offset) < file.size()) __builtin_prefetch(file.at(offset));
+  }
   uint32_t slot(const DataBytes &file, const std::string &path, int32_t offset) const {
     if (offset < 0 || static_cast<uint32_t>(offset) >= file.size() || offset % 4 != 0) {
       damaged(path, "record offset", offset);
