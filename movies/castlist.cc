@@ -25,9 +25,7 @@ static void printFill() {
 }
 
 // Prints the running number of an entry, right-aligned, and ".) ".
-static void printEntryNumber(size_t position) {
-  std::cout << std::setw(5) << position << ".) ";
-}
+static void printEntryNumber(size_t position) { std::cout << std::setw(5) << position << ".) "; }
 
 // Prints `entries` whole when there are at most twice `numToPrint`; otherwise the
 // first and last `numToPrint` of them around the fill. Entries keep their position

@@ -2,7 +2,7 @@
 
 #include <stdlib.h>
 
-#include <gtest/gtest.h>
+#include "gtest/gtest.h"
 
 TEST(FilmTest, EqualOnlyWhenTitleAndYearAreEqual) {
   EXPECT_TRUE((film{"Dusk", "1999"} == film{"Dusk", "1999"}));
@@ -14,10 +14,10 @@ TEST(FilmTest, OrdersByTitleThenYearAsUnsignedBytes) {
   struct Case {
     film before, after;
   } cases[] = {
-      {{"Dusk", "2000"}, {"Dust", "1900"}},       // title decides before year
-      {{"Dusk", "1899"}, {"Dusk", "1900"}},       // equal titles: year
-      {{"Dus", "2027"}, {"Dusk", "1772"}},        // a proper prefix first
-      {{"Zebra", "1999"}, {"apple", "1999"}},     // upper case before lower case
+      {{"Dusk", "2000"}, {"Dust", "1900"}},                // title decides before year
+      {{"Dusk", "1899"}, {"Dusk", "1900"}},                // equal titles: year
+      {{"Dus", "2027"}, {"Dusk", "1772"}},                 // a proper prefix first
+      {{"Zebra", "1999"}, {"apple", "1999"}},              // upper case before lower case
       {{"zebra", "1999"}, {"\xc3\xa9t\xc3\xa9", "1999"}},  // bytes above 127 last
   };
   for (const Case &c : cases) {
@@ -31,8 +31,8 @@ TEST(DeterminePathToDataTest, PicksTheFolderNamedByOstypeIgnoringCase) {
   struct Case {
     const char *ostype, *folder;
   } cases[] = {
-      {"linux", "/data/root/little-endian/"},   {"LINUX", "/data/root/little-endian/"},
-      {"LiNuX", "/data/root/little-endian/"},   {"solaris", "/data/root/big-endian/"},
+      {"linux", "/data/root/little-endian/"}, {"LINUX", "/data/root/little-endian/"},
+      {"LiNuX", "/data/root/little-endian/"}, {"solaris", "/data/root/big-endian/"},
       {"Solaris", "/data/root/big-endian/"},
   };
   for (const Case &c : cases) {

@@ -53,21 +53,36 @@ class MappedFile {
     return text;
   }
 
+  int32_t recordCount() const { return int32At(0, "record count"); }
+
   // The offset of the record listed at `index` of the offset table.
   int32_t tableEntry(int32_t index) const {
     return int32At(kTableStart + int64_t{4} * index, "offset table entry");
   }
 
-  // Checks that a list of `count` 4-byte entries fits at `position`.
-  void checkList(int64_t position, int16_t count, const char *what) const {
-    if (!bytes_.holds(position, int64_t{4} * (count < 0 ? 0 : count))) outside(position, what);
+  // Where the list of the record at `recordOffset` lies, and how long it is; a
+  // negative count lists nothing.
+  struct List {
+    int64_t start;
+    int16_t count;
+  };
+  List listOf(int32_t recordOffset, RecordLayout layout, const char *countName,
+              const char *listName) const {
+    List list{int64_t{recordOffset} + layout.listPosition,
+              int16At(int64_t{recordOffset} + layout.countPosition, countName)};
+    if (!bytes_.holds(list.start, int64_t{4} * std::max<int16_t>(list.count, 0))) {
+      outside(list.start, listName);
+    }
+    return list;
+  }
+
+  int32_t listEntry(const List &list, int16_t index) const {
+    return int32At(list.start + int64_t{4} * index, "list entry");
   }
 
  private:
   [[noreturn]] void outside(int64_t position, const char *what) const {
-    std::cerr << "Damaged movie data file " << path_ << ": the " << what << " at byte "
-              << position << " lies outside the file" << std::endl;
-    exit(1);
+    exitOnDamagedData(path_, what, position);
   }
 
   DataBytes bytes_;
@@ -82,7 +97,7 @@ std::string &getActor(const MappedFile &actorFile, int32_t actorOffset, std::str
 }
 
 // The year text of a stored year byte, in `digits`, without building a string.
-std::string_view yearText(unsigned char yearByte, char (&digits)[8]) {
+std::string_view yearText(unsigned char yearByte, char (&digits)[4]) {
   int year = yearOfYearByte(yearByte);
   for (int i = 3; i >= 0; i--, year /= 10) digits[i] = static_cast<char>('0' + year % 10);
   return std::string_view(digits, 4);
@@ -90,7 +105,8 @@ std::string_view yearText(unsigned char yearByte, char (&digits)[8]) {
 
 unsigned char yearByteAfter(const MappedFile &movieFile, int32_t movieOffset,
                             std::string_view title) {
-  return movieFile.byteAt(int64_t{movieOffset} + static_cast<int64_t>(title.size()) + 1, "year byte");
+  return movieFile.byteAt(int64_t{movieOffset} + static_cast<int64_t>(title.size()) + 1,
+                          "year byte");
 }
 
 film &getMovie(const MappedFile &movieFile, int32_t movieOffset, film &movie) {
@@ -120,7 +136,7 @@ class filmCompare {
     std::string_view title = movieFile.textAt(movieOffset, "film title");
     int byTitle = title.compare(key.title);
     if (byTitle != 0) return byTitle < 0;
-    char digits[8];
+    char digits[4];
     return yearText(yearByteAfter(movieFile, movieOffset, title), digits) <
            std::string_view(key.year);
   }
@@ -129,11 +145,13 @@ class filmCompare {
   const MappedFile &movieFile;
 };
 
-// The first table entry whose record does not sort before `key`, or the count.
+// Sets `recordOffset` to the offset listed at the first table entry whose record
+// does not sort before `key`; false when the search ends at the end of the table.
 template <typename Key, typename Compare>
-int32_t lowerBound(const MappedFile &file, const Key &key, Compare sortsBefore) {
+bool lowerBound(const MappedFile &file, const Key &key, Compare sortsBefore,
+                int32_t *recordOffset) {
   int32_t first = 0;
-  int32_t remaining = file.int32At(0, "record count");
+  int32_t remaining = file.recordCount();
   while (remaining > 0) {
     int32_t half = remaining / 2;
     int32_t middle = first + half;
@@ -144,7 +162,9 @@ int32_t lowerBound(const MappedFile &file, const Key &key, Compare sortsBefore) 
       remaining = half;
     }
   }
-  return first;
+  if (first == file.recordCount()) return false;
+  *recordOffset = file.tableEntry(first);
+  return true;
 }
 
 // Why a mapped file cannot be used at all, or "" when its header count fits.
@@ -178,22 +198,25 @@ std::string imdb::damage() const {
                              : actorDamage;
 }
 
+int32_t imdb::findActorOffset(const std::string &player) const {
+  MappedFile actors(actorFile, actorInfo.fileSize, actorInfo.path);
+  int32_t actorOffset;
+  if (!lowerBound(actors, player, actorCompare(actors), &actorOffset)) return -1;
+  return actors.textAt(actorOffset, "performer name") == player ? actorOffset : -1;
+}
+
 bool imdb::getCredits(const std::string &player, std::vector<film> &films) const {
   films.clear();
+  int32_t actorOffset = findActorOffset(player);
+  if (actorOffset < 0) return false;
   MappedFile actors(actorFile, actorInfo.fileSize, actorInfo.path);
   MappedFile movies(movieFile, movieInfo.fileSize, movieInfo.path);
-  int32_t found = lowerBound(actors, player, actorCompare(actors));
-  if (found == actors.int32At(0, "record count")) return false;
-  int32_t actorOffset = actors.tableEntry(found);
   std::string_view name = actors.textAt(actorOffset, "performer name");
-  if (name != player) return false;
-  RecordLayout layout = actorRecordLayout(name.size());
-  int16_t numCredits = actors.int16At(int64_t{actorOffset} + layout.countPosition, "credit count");
-  int64_t list = int64_t{actorOffset} + layout.listPosition;
-  actors.checkList(list, numCredits, "credit list");
+  MappedFile::List credits =
+      actors.listOf(actorOffset, actorRecordLayout(name.size()), "credit count", "credit list");
   film movie;
-  for (int16_t i = 0; i < numCredits; i++) {
-    films.push_back(getMovie(movies, actors.int32At(list + 4 * i, "credit list"), movie));
+  for (int16_t i = 0; i < credits.count; i++) {
+    films.push_back(getMovie(movies, actors.listEntry(credits, i), movie));
   }
   return true;
 }
@@ -202,18 +225,15 @@ bool imdb::getCast(const film &movie, std::vector<std::string> &players) const {
   players.clear();
   MappedFile actors(actorFile, actorInfo.fileSize, actorInfo.path);
   MappedFile movies(movieFile, movieInfo.fileSize, movieInfo.path);
-  int32_t found = lowerBound(movies, movie, filmCompare(movies));
-  if (found == movies.int32At(0, "record count")) return false;
-  int32_t movieOffset = movies.tableEntry(found);
+  int32_t movieOffset;
+  if (!lowerBound(movies, movie, filmCompare(movies), &movieOffset)) return false;
   film stored;
   if (!(getMovie(movies, movieOffset, stored) == movie)) return false;
-  RecordLayout layout = movieRecordLayout(stored.title.size());
-  int16_t numCast = movies.int16At(int64_t{movieOffset} + layout.countPosition, "cast count");
-  int64_t list = int64_t{movieOffset} + layout.listPosition;
-  movies.checkList(list, numCast, "cast list");
+  MappedFile::List cast =
+      movies.listOf(movieOffset, movieRecordLayout(stored.title.size()), "cast count", "cast list");
   std::string player;
-  for (int16_t i = 0; i < numCast; i++) {
-    players.push_back(getActor(actors, movies.int32At(list + 4 * i, "cast list"), player));
+  for (int16_t i = 0; i < cast.count; i++) {
+    players.push_back(getActor(actors, movies.listEntry(cast, i), player));
   }
   return true;
 }

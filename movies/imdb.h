@@ -19,7 +19,7 @@
 class imdb {
  public:
   // Maps directory + "/actordata" and directory + "/moviedata"; reports nothing.
-  imdb(const std::string &directory);
+  explicit imdb(const std::string &directory);
 
   // True when both data files opened.
   bool good() const;
@@ -31,6 +31,10 @@ class imdb {
   // Fills `films` with the performer's films in stored order and returns true, or
   // returns false with `films` empty when no performer has exactly that name.
   bool getCredits(const std::string &player, std::vector<film> &films) const;
+
+  // The offset in the actor file of the record named exactly `player`, or -1:
+  // getCredits' search without the copies, for MovieRecords.
+  int32_t findActorOffset(const std::string &player) const;
 
   // Fills `players` with the film's cast in stored order and returns true, or
   // returns false with `players` empty when no film has that title and year.

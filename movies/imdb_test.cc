@@ -1,29 +1,13 @@
 #include "movies/imdb.h"
 
-#include <stdlib.h>
-
-#include <fstream>
-
-#include <gtest/gtest.h>
+#include "gtest/gtest.h"
 
 #include "movies/movie-credits.h"
 #include "movies/movie-data-format.h"
 #include "movies/movie-data-writer.h"
+#include "movies/test-data-files.h"
 
 namespace {
-
-typedef std::vector<unsigned char> Bytes;
-
-std::string makeTemporaryFolder() {
-  std::string pattern = testing::TempDir() + "imdb_test-XXXXXX";
-  EXPECT_NE(nullptr, mkdtemp(&pattern[0]));
-  return pattern;
-}
-
-void writeBytes(const std::string &fileName, const Bytes &bytes) {
-  std::ofstream out(fileName, std::ios::binary);
-  out.write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
-}
 
 void put32(Bytes &bytes, size_t position, uint32_t value) {
   encodeInteger(value, 4, kDataByteOrder, &bytes[position]);
@@ -86,7 +70,8 @@ struct HandMadeData {
 
 class ImdbTest : public testing::Test {
  protected:
-  std::string folder = makeTemporaryFolder();
+  TemporaryFolder temporary;
+  std::string folder = temporary.path();
 };
 
 TEST_F(ImdbTest, ReadsRecordsAtTheWorkedPositionsWithoutReadingPadBytes) {
@@ -114,8 +99,12 @@ TEST_F(ImdbTest, NamesAndFilmsNotStoredExactlyAreNotFoundAndEmptyTheOutput) {
     EXPECT_FALSE(db.getCredits(name, films)) << name;
     EXPECT_TRUE(films.empty()) << name;
   }
-  for (const film &movie : std::vector<film>{{"Cab", "1901"}, {"Cab", "900"}, {"Ca", "1900"},
-                                             {"cab", "1900"}, {"Zoo", "1999"}, {"", ""}}) {
+  for (const film &movie : std::vector<film>{{"Cab", "1901"},
+                                             {"Cab", "900"},
+                                             {"Ca", "1900"},
+                                             {"cab", "1900"},
+                                             {"Zoo", "1999"},
+                                             {"", ""}}) {
     std::vector<std::string> players{"left over"};
     EXPECT_FALSE(db.getCast(movie, players)) << movie.title << " " << movie.year;
     EXPECT_TRUE(players.empty()) << movie.title << " " << movie.year;
@@ -213,12 +202,14 @@ TEST_F(ImdbTest, LookupsStopAtDamagedRecords) {
        "actordata: the performer name at byte 5000 lies outside the file"},
       {"negative table offset", [](HandMadeData &d) { put32(d.actors, 12, 0xFFFFFFF0); }, false,
        "actordata: the performer name at byte -16 lies outside the file"},
-      {"last name without its NUL", [](HandMadeData &d) { d.actors.resize(46); }, false, "actordata: the performer name at byte 40 lies outside the file"},
+      {"last name without its NUL", [](HandMadeData &d) { d.actors.resize(46); }, false,
+       "actordata: the performer name at byte 40 lies outside the file"},
       {"credit list past the end", [](HandMadeData &d) { put16(d.actors, 48, 2); }, false,
        "actordata: the credit list at byte 52 lies outside the file"},
-      {"credit pointing outside moviedata", [](HandMadeData &d) { put32(d.actors, 52, 40); },
-       false, "moviedata: the film title at byte 40 lies outside the file"},
-      {"title whose year byte is missing", [](HandMadeData &d) { d.movies.resize(33); }, true, "moviedata: the year byte at byte 33 lies outside the file"},
+      {"credit pointing outside moviedata", [](HandMadeData &d) { put32(d.actors, 52, 40); }, false,
+       "moviedata: the film title at byte 40 lies outside the file"},
+      {"title whose year byte is missing", [](HandMadeData &d) { d.movies.resize(33); }, true,
+       "moviedata: the year byte at byte 33 lies outside the file"},
       {"cast pointing outside actordata", [](HandMadeData &d) { put32(d.movies, 36, 0x7FFFFFFF); },
        true, "actordata: the performer name at byte 2147483647 lies outside the file"},
   };
@@ -229,9 +220,9 @@ TEST_F(ImdbTest, LookupsStopAtDamagedRecords) {
     imdb db(folder);
     std::vector<film> films;
     std::vector<std::string> players;
-    EXPECT_EXIT(c.lookUpFilm ? db.getCast(film{"Dusk", "1844"}, players)
-                             : db.getCredits("Carmen", films),
-                testing::ExitedWithCode(1), "^Damaged movie data file .*" + std::string(c.message))
+    EXPECT_EXIT(
+        c.lookUpFilm ? db.getCast(film{"Dusk", "1844"}, players) : db.getCredits("Carmen", films),
+        testing::ExitedWithCode(1), "^Damaged movie data file .*" + std::string(c.message))
         << c.damage;
   }
 }

@@ -14,22 +14,19 @@ bool MovieCredits::checkText(std::string_view text, const char *what, std::strin
   return true;
 }
 
-uint32_t MovieCredits::performerIndex(std::string_view name) {
-  auto inserted = performerIndexes_.emplace(std::string(name), performers_.size());
-  if (inserted.second) performers_.push_back(Performer{std::string(name), {}});
-  return inserted.first->second;
-}
-
-uint32_t MovieCredits::filmIndex(std::string_view title, int year) {
-  std::string key = std::string(title) + '\0' + std::to_string(year);
-  auto inserted = filmIndexes_.emplace(key, films_.size());
-  if (inserted.second) films_.push_back(Film{std::string(title), year, {}});
-  return inserted.first->second;
+std::string MovieCredits::filmKey(std::string_view title, int year) {
+  std::string key;
+  key.reserve(title.size() + 3);
+  key.append(title).push_back('\0');
+  key.push_back(static_cast<char>(year - kFirstStorableYear));  // 0 to 255
+  return key;
 }
 
 bool MovieCredits::addPerformer(std::string_view name, std::string *problem) {
   if (!checkText(name, "performer's name", problem)) return false;
-  performerIndex(name);
+  if (performerIndexes_.emplace(std::string(name), performers_.size()).second) {
+    performers_.push_back(Performer{std::string(name), {}});
+  }
   return true;
 }
 
@@ -42,24 +39,35 @@ bool MovieCredits::addCredit(std::string_view name, std::string_view title, int 
     *problem = "the year " + std::to_string(year) + " is not in 1772 to 2027";
     return false;
   }
-  auto knownPerformer = performerIndexes_.find(std::string(name));
-  auto knownFilm = filmIndexes_.find(std::string(title) + '\0' + std::to_string(year));
-  bool bothKnown = knownPerformer != performerIndexes_.end() && knownFilm != filmIndexes_.end();
-  if (bothKnown &&
+  std::string performerKey(name);
+  std::string movieKey = filmKey(title, year);
+  auto knownPerformer = performerIndexes_.find(performerKey);
+  auto knownFilm = filmIndexes_.find(movieKey);
+  bool newPerformer = knownPerformer == performerIndexes_.end();
+  bool newFilm = knownFilm == filmIndexes_.end();
+  if (!newPerformer && !newFilm &&
       credits_.count(uint64_t{knownPerformer->second} << 32 | knownFilm->second) != 0) {
     return true;
   }
-  if (knownPerformer != performerIndexes_.end() &&
-      performers_[knownPerformer->second].films.size() >= kLongestList) {
-    *problem = "the performer " + std::string(name) + " would have more than 32767 films";
+  if (!newPerformer && performers_[knownPerformer->second].films.size() >= kLongestList) {
+    *problem = "the performer " + performerKey + " would have more than 32767 films";
     return false;
   }
-  if (knownFilm != filmIndexes_.end() && films_[knownFilm->second].cast.size() >= kLongestList) {
+  if (!newFilm && films_[knownFilm->second].cast.size() >= kLongestList) {
     *problem = "the film " + std::string(title) + " would have more than 32767 performers";
     return false;
   }
-  uint32_t performer = performerIndex(name);
-  uint32_t film = filmIndex(title, year);
+  if (newPerformer) {
+    performers_.push_back(Performer{performerKey, {}});
+    knownPerformer =
+        performerIndexes_.emplace(std::move(performerKey), performers_.size() - 1).first;
+  }
+  if (newFilm) {
+    films_.push_back(Film{std::string(title), year, {}});
+    knownFilm = filmIndexes_.emplace(std::move(movieKey), films_.size() - 1).first;
+  }
+  uint32_t performer = knownPerformer->second;
+  uint32_t film = knownFilm->second;
   credits_.insert(uint64_t{performer} << 32 | film);
   performers_[performer].films.push_back(film);
   films_[film].cast.push_back(performer);

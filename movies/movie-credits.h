@@ -39,13 +39,12 @@ class MovieCredits {
 
  private:
   static bool checkText(std::string_view text, const char *what, std::string *problem);
-  uint32_t performerIndex(std::string_view name);
-  uint32_t filmIndex(std::string_view title, int year);
+  static std::string filmKey(std::string_view title, int year);
 
   std::vector<Performer> performers_;
   std::vector<Film> films_;
   std::unordered_map<std::string, uint32_t> performerIndexes_;
-  std::unordered_map<std::string, uint32_t> filmIndexes_;  // by title, NUL, year
+  std::unordered_map<std::string, uint32_t> filmIndexes_;  // by filmKey()
   std::unordered_set<uint64_t> credits_;                   // performer << 32 | film
 };
 

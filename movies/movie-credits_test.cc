@@ -1,6 +1,6 @@
 #include "movies/movie-credits.h"
 
-#include <gtest/gtest.h>
+#include "gtest/gtest.h"
 
 namespace {
 

@@ -37,17 +37,19 @@ bool readTable(CheckedFile *file, ByteOrder order, std::string *report) {
   int32_t count;
   if (!bytes.readInt32(0, &count)) return fault(*file, "is too short for its record count", report);
   if (count < 0 || !bytes.holds(4, int64_t{4} * count)) {
-    return fault(*file, "its header counts " + std::to_string(count) +
-                            " records, more than the file holds", report);
+    return fault(
+        *file, "its header counts " + std::to_string(count) + " records, more than the file holds",
+        report);
   }
   int64_t tableEnd = 4 + int64_t{4} * count;
   for (int32_t i = 0; i < count; i++) {
     int32_t offset;
     bytes.readInt32(4 + int64_t{4} * i, &offset);
     if (offset < tableEnd || offset >= static_cast<int64_t>(bytes.size()) || offset % 4 != 0) {
-      return fault(*file, "table entry " + std::to_string(i) + " holds the offset " +
-                              std::to_string(offset) +
-                              ", not a 4-byte boundary between the table's end and the file's",
+      return fault(*file,
+                   "table entry " + std::to_string(i) + " holds the offset " +
+                       std::to_string(offset) +
+                       ", not a 4-byte boundary between the table's end and the file's",
                    report);
     }
     file->recordOffsets.push_back(offset);
@@ -71,10 +73,11 @@ bool readRecord(const CheckedFile &file, ByteOrder order, int32_t offset, bool w
   if (!bytes.readText(offset, &record->text)) {
     return fault(file, where + " has no NUL inside the file", report);
   }
-  RecordLayout layout = withYear ? movieRecordLayout(record->text.size())
-                                 : actorRecordLayout(record->text.size());
+  RecordLayout layout =
+      withYear ? movieRecordLayout(record->text.size()) : actorRecordLayout(record->text.size());
   unsigned char yearByte;
-  if (withYear && !bytes.readByte(offset + static_cast<int64_t>(record->text.size()) + 1, &yearByte)) {
+  if (withYear &&
+      !bytes.readByte(offset + static_cast<int64_t>(record->text.size()) + 1, &yearByte)) {
     return fault(file, where + " has no year byte inside the file", report);
   }
   record->year = withYear ? std::to_string(yearOfYearByte(yearByte)) : "";
@@ -110,9 +113,10 @@ bool checkRecords(const CheckedFile &file, const CheckedFile &targets, ByteOrder
       int32_t target;
       bytes.readInt32(record.list + 4 * entry, &target);
       if (!std::binary_search(targetOffsets.begin(), targetOffsets.end(), target)) {
-        return fault(file, "the record at " + std::to_string(file.recordOffsets[i]) +
-                               " lists " + std::to_string(target) + ", which is no record of " +
-                               targets.path, report);
+        return fault(file,
+                     "the record at " + std::to_string(file.recordOffsets[i]) + " lists " +
+                         std::to_string(target) + ", which is no record of " + targets.path,
+                     report);
       }
     }
     previous = record;

@@ -1,21 +1,13 @@
 #include "movies/movie-data-check.h"
 
-#include <stdlib.h>
+#include <unistd.h>
 
-#include <fstream>
-
-#include <gtest/gtest.h>
+#include "gtest/gtest.h"
 
 #include "movies/movie-data-writer.h"
+#include "movies/test-data-files.h"
 
 namespace {
-
-typedef std::vector<unsigned char> Bytes;
-
-void writeBytes(const std::string &fileName, const Bytes &bytes) {
-  std::ofstream out(fileName, std::ios::binary);
-  out.write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
-}
 
 void put32(Bytes &bytes, size_t position, uint32_t value) {
   encodeInteger(value, 4, ByteOrder::kLittleEndian, &bytes[position]);
@@ -24,21 +16,14 @@ void put32(Bytes &bytes, size_t position, uint32_t value) {
 // "Al" at 16 (count at 20, list at 24), "Bobby" at 28, "Carmen" at 40 (count at
 // 48, list at 52); "Cab" at 12, "Dusk" at 28.
 MovieDataFiles sample() {
-  MovieCredits credits;
   std::string problem;
-  EXPECT_TRUE(credits.addCredit("Carmen", "Dusk", 1844, &problem));
-  EXPECT_TRUE(credits.addCredit("Al", "Cab", 1900, &problem));
-  EXPECT_TRUE(credits.addCredit("Bobby", "Cab", 1900, &problem));
   MovieDataFiles files;
-  EXPECT_TRUE(layOutMovieData(credits, ByteOrder::kLittleEndian, &files, &problem));
+  EXPECT_TRUE(layOutMovieData(workedExampleCredits(), ByteOrder::kLittleEndian, &files, &problem));
   return files;
 }
 
 class MovieDataCheckTest : public testing::Test {
  protected:
-  MovieDataCheckTest() : folder(testing::TempDir() + "check_test-XXXXXX") {
-    EXPECT_NE(nullptr, mkdtemp(&folder[0]));
-  }
 
   std::string check(const MovieDataFiles &files, ByteOrder order = ByteOrder::kLittleEndian) {
     writeBytes(folder + "/actordata", files.actorData);
@@ -49,7 +34,8 @@ class MovieDataCheckTest : public testing::Test {
     return report;
   }
 
-  std::string folder;
+  TemporaryFolder temporary;
+  std::string folder = temporary.path();
 };
 
 TEST_F(MovieDataCheckTest, ReportsSoundData) {
@@ -91,8 +77,10 @@ TEST_F(MovieDataCheckTest, ReportsTheFirstFault) {
        "actordata: the record at 40 has the negative count -32767"},
       {[](MovieDataFiles &f) { f.actorData[48] = 2; },
        "actordata: the record at 40 has a list that runs past the end of the file"},
-      {[](MovieDataFiles &f) { put32(f.actorData, 24, 16); }, "actordata: the record at 16 lists 16"},
-      {[](MovieDataFiles &f) { put32(f.movieData, 36, 44); }, "moviedata: the record at 28 lists 44"},
+      {[](MovieDataFiles &f) { put32(f.actorData, 24, 16); },
+       "actordata: the record at 16 lists 16"},
+      {[](MovieDataFiles &f) { put32(f.movieData, 36, 44); },
+       "moviedata: the record at 28 lists 44"},
   };
   for (const Case &c : cases) {
     MovieDataFiles files = sample();

@@ -15,6 +15,7 @@
 
 #include <stdint.h>
 
+#include <string>
 #include <string_view>
 
 #include "support/platform.h"
@@ -53,7 +54,9 @@ inline RecordLayout movieRecordLayout(uint32_t titleLength) { return layoutAfter
 
 // The year a stored year byte stands for: 1900 to 2027, or 1772 to 1899 for bytes
 // with the high bit set.
-inline int yearOfYearByte(unsigned char yearByte) { return static_cast<signed char>(yearByte) + 1900; }
+inline int yearOfYearByte(unsigned char yearByte) {
+  return static_cast<signed char>(yearByte) + 1900;
+}
 
 // A read-only window over the bytes of one data file that checks every read against
 // its end. Positions are int64 so that a negative or huge stored offset plus a
@@ -86,6 +89,11 @@ class DataBytes {
   uint32_t size_;
   ByteOrder order_;
 };
+
+// Ends the process, status 1, with "Damaged movie data file <path>: the <what> at
+// byte <position> lies outside the file" on standard error: what a reader of the
+// mapped files does when the data would lead it outside them.
+[[noreturn]] void exitOnDamagedData(const std::string &path, const char *what, int64_t position);
 
 // Stores `value` as `width` bytes (2 or 4) in `order` at `out`.
 void encodeInteger(uint32_t value, int width, ByteOrder order, unsigned char *out);

@@ -41,7 +41,8 @@ RecordPlan planRecords(const std::vector<Record> &records, SortsBefore sortsBefo
 }
 
 uint64_t actorRecordSize(const MovieCredits::Performer &performer) {
-  return actorRecordLayout(performer.name.size()).listPosition + uint64_t{4} * performer.films.size();
+  return actorRecordLayout(performer.name.size()).listPosition +
+         uint64_t{4} * performer.films.size();
 }
 
 uint64_t movieRecordSize(const MovieCredits::Film &film) {
@@ -134,8 +135,8 @@ bool layOutMovieData(const MovieCredits &credits, ByteOrder order, MovieDataFile
   }
   writeFile(performers, actorPlan, order, &files->actorData,
             [&](const MovieCredits::Performer &performer, unsigned char *record) {
-              writeRecord(performer.name, actorRecordLayout(performer.name.size()),
-                          performer.films, moviePlan.offsets, order, record);
+              writeRecord(performer.name, actorRecordLayout(performer.name.size()), performer.films,
+                          moviePlan.offsets, order, record);
             });
   writeFile(films, moviePlan, order, &files->movieData,
             [&](const MovieCredits::Film &film, unsigned char *record) {

@@ -3,24 +3,11 @@
 #include <dirent.h>
 #include <stdlib.h>
 
-#include <fstream>
-#include <iterator>
+#include "gtest/gtest.h"
 
-#include <gtest/gtest.h>
+#include "movies/test-data-files.h"
 
 namespace {
-
-typedef std::vector<unsigned char> Bytes;
-
-// Names of 2, 5 and 6 bytes and titles of 3 and 4 bytes, given out of order.
-MovieCredits workedExample() {
-  MovieCredits credits;
-  std::string problem;
-  EXPECT_TRUE(credits.addCredit("Carmen", "Dusk", 1844, &problem));
-  EXPECT_TRUE(credits.addCredit("Al", "Cab", 1900, &problem));
-  EXPECT_TRUE(credits.addCredit("Bobby", "Cab", 1900, &problem));
-  return credits;
-}
 
 // The worked positions: "Al" at 16 (NUL 18, pad 19, count 20, list 24), "Bobby" at
 // 28 (NUL 33, count 34, list 36), "Carmen" at 40 (NUL 46, pad 47, count 48, pads,
@@ -45,11 +32,6 @@ const Bytes kBigEndianMovies = {
     'C', 'a', 'b', 0, 0, 0, 0, 2, 0, 0, 0, 16, 0, 0, 0, 28,
     'D', 'u', 's', 'k', 0, 200, 0, 1, 0, 0, 0, 40};
 
-Bytes readBytes(const std::string &fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::vector<std::string> folderEntries(const std::string &folder) {
   std::vector<std::string> names;
   DIR *dir = opendir(folder.c_str());
@@ -64,19 +46,19 @@ std::vector<std::string> folderEntries(const std::string &folder) {
 TEST(MovieDataWriterTest, LaysOutRecordsAtTheWorkedPositionsInBothOrders) {
   MovieDataFiles files;
   std::string problem;
-  ASSERT_TRUE(layOutMovieData(workedExample(), ByteOrder::kLittleEndian, &files, &problem));
+  ASSERT_TRUE(layOutMovieData(workedExampleCredits(), ByteOrder::kLittleEndian, &files, &problem));
   EXPECT_EQ(kLittleEndianActors, files.actorData);
   EXPECT_EQ(kLittleEndianMovies, files.movieData);
-  ASSERT_TRUE(layOutMovieData(workedExample(), ByteOrder::kBigEndian, &files, &problem));
+  ASSERT_TRUE(layOutMovieData(workedExampleCredits(), ByteOrder::kBigEndian, &files, &problem));
   EXPECT_EQ(kBigEndianActors, files.actorData);
   EXPECT_EQ(kBigEndianMovies, files.movieData);
 }
 
 TEST(MovieDataWriterTest, WritesBothOrdersUnderTheRoot) {
-  std::string root = testing::TempDir() + "writer_test-XXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(&root[0]));
+  TemporaryFolder temporary;
+  std::string root = temporary.path();
   std::string problem;
-  ASSERT_TRUE(writeMovieData(workedExample(), root + "/data", &problem)) << problem;
+  ASSERT_TRUE(writeMovieData(workedExampleCredits(), root + "/data", &problem)) << problem;
   EXPECT_EQ(kLittleEndianActors, readBytes(root + "/data/little-endian/actordata"));
   EXPECT_EQ(kLittleEndianMovies, readBytes(root + "/data/little-endian/moviedata"));
   EXPECT_EQ(kBigEndianActors, readBytes(root + "/data/big-endian/actordata"));
@@ -84,8 +66,8 @@ TEST(MovieDataWriterTest, WritesBothOrdersUnderTheRoot) {
 }
 
 TEST(MovieDataWriterTest, LeavesTheOldFilesWhenTheNewOnesCannotAllBeWritten) {
-  std::string root = testing::TempDir() + "writer_test-XXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(&root[0]));
+  TemporaryFolder temporary;
+  std::string root = temporary.path();
   std::string problem;
   MovieCredits old;
   ASSERT_TRUE(old.addCredit("Old Timer", "Yore", 1800, &problem));
@@ -93,7 +75,7 @@ TEST(MovieDataWriterTest, LeavesTheOldFilesWhenTheNewOnesCannotAllBeWritten) {
   Bytes oldActors = readBytes(root + "/little-endian/actordata");
   ASSERT_EQ(0, system(("rm -r " + root + "/big-endian && touch " + root + "/big-endian").c_str()));
 
-  EXPECT_FALSE(writeMovieData(workedExample(), root, &problem));
+  EXPECT_FALSE(writeMovieData(workedExampleCredits(), root, &problem));
   EXPECT_EQ("cannot write " + root + "/big-endian/actordata: Not a directory", problem);
   EXPECT_EQ(oldActors, readBytes(root + "/little-endian/actordata"));
   EXPECT_EQ((std::vector<std::string>{"actordata", "moviedata"}),

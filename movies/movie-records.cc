@@ -1,11 +1,8 @@
 #include "movies/movie-records.h"
 
-#include <stdlib.h>
-
-#include <iostream>
-
 MovieRecords::MovieRecords(const imdb &db)
-    : actors_(static_cast<const unsigned char *>(db.actorFile), db.actorInfo.fileSize,
+    : db_(db),
+      actors_(static_cast<const unsigned char *>(db.actorFile), db.actorInfo.fileSize,
               kDataByteOrder),
       movies_(static_cast<const unsigned char *>(db.movieFile), db.movieInfo.fileSize,
               kDataByteOrder),
@@ -13,9 +10,7 @@ MovieRecords::MovieRecords(const imdb &db)
       moviePath_(db.movieInfo.path) {}
 
 void MovieRecords::damaged(const std::string &path, const char *what, int64_t position) const {
-  std::cerr << "Damaged movie data file " << path << ": the " << what << " at byte " << position
-            << " lies outside the file" << std::endl;
-  exit(1);
+  exitOnDamagedData(path, what, position);
 }
 
 std::string_view MovieRecords::text(const DataBytes &file, const std::string &path,
@@ -53,26 +48,7 @@ bool MovieRecords::actorsLaidOutInNameOrder() const {
 }
 
 int32_t MovieRecords::findActor(const std::string &name) const {
-  int32_t count;
-  if (!actors_.readInt32(0, &count)) damaged(actorPath_, "record count", 0);
-  int32_t first = 0;
-  for (int32_t remaining = count; remaining > 0;) {
-    int32_t half = remaining / 2;
-    int32_t offset;
-    if (!actors_.readInt32(4 + int64_t{4} * (first + half), &offset)) {
-      damaged(actorPath_, "offset table entry", 4 + int64_t{4} * (first + half));
-    }
-    if (text(actors_, actorPath_, offset, "performer name") < std::string_view(name)) {
-      first += half + 1;
-      remaining -= half + 1;
-    } else {
-      remaining = half;
-    }
-  }
-  if (first == count) return -1;
-  int32_t offset;
-  actors_.readInt32(4 + int64_t{4} * first, &offset);
-  return text(actors_, actorPath_, offset, "performer name") == name ? offset : -1;
+  return db_.findActorOffset(name);
 }
 
 MovieRecords::List MovieRecords::credits(int32_t actorOffset) const {

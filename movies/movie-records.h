@@ -90,6 +90,7 @@ class MovieRecords {
   List list(const DataBytes &file, const std::string &path, int32_t recordOffset,
             RecordLayout layout, const char *what) const;
 
+  const imdb &db_;
   DataBytes actors_;
   DataBytes movies_;
   std::string actorPath_;

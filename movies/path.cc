@@ -25,8 +25,9 @@ std::ostream &operator<<(std::ostream &os, const path &p) {
   if (p.links.empty()) return os << "[Empty path]" << std::endl;
   const std::string *before = &p.startPlayer;
   for (const path::connection &link : p.links) {
-    os << "\t" << *before << " was in " << "\"" << link.movie.title << "\" (" << link.movie.year
-       << ") with " << link.player << "." << std::endl;
+    os << "\t" << *before << " was in "
+       << "\"" << link.movie.title << "\" (" << link.movie.year << ") with " << link.player << "."
+       << std::endl;
     before = &link.player;
   }
   return os;

@@ -1,0 +1,40 @@
+#include "movies/test-data-files.h"
+
+#include <ftw.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "gtest/gtest.h"
+
+TemporaryFolder::TemporaryFolder() : path_(testing::TempDir() + "movies_test-XXXXXX") {
+  EXPECT_NE(nullptr, mkdtemp(&path_[0]));
+}
+
+TemporaryFolder::~TemporaryFolder() {
+  nftw(
+      path_.c_str(),
+      [](const char *name, const struct stat *, int, struct FTW *) { return remove(name); }, 16,
+      FTW_DEPTH | FTW_PHYS);
+}
+
+void writeBytes(const std::string &fileName, const Bytes &bytes) {
+  std::ofstream out(fileName, std::ios::binary);
+  out.write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+}
+
+Bytes readBytes(const std::string &fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+MovieCredits workedExampleCredits() {
+  MovieCredits credits;
+  std::string problem;
+  EXPECT_TRUE(credits.addCredit("Carmen", "Dusk", 1844, &problem));
+  EXPECT_TRUE(credits.addCredit("Al", "Cab", 1900, &problem));
+  EXPECT_TRUE(credits.addCredit("Bobby", "Cab", 1900, &problem));
+  return credits;
+}

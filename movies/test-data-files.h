@@ -1,0 +1,35 @@
+// Helpers of the movie tests that make and read data files.
+#ifndef MOVIES_TEST_DATA_FILES_H_
+#define MOVIES_TEST_DATA_FILES_H_
+
+#include <string>
+#include <vector>
+
+#include "movies/movie-credits.h"
+
+typedef std::vector<unsigned char> Bytes;
+
+// A new empty folder under the test's temporary folder, removed with all it holds
+// when the object goes.
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder &) = delete;
+  TemporaryFolder &operator=(const TemporaryFolder &) = delete;
+
+  const std::string &path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+void writeBytes(const std::string &fileName, const Bytes &bytes);
+Bytes readBytes(const std::string &fileName);
+
+// Credits whose records fall on the worked positions of the format: names of 2, 5
+// and 6 bytes ("Al", "Bobby", "Carmen"), titles of 3 and 4 bytes ("Cab" of 1900 with
+// Al and Bobby, "Dusk" of 1844 with Carmen), given out of order.
+MovieCredits workedExampleCredits();
+
+#endif  // MOVIES_TEST_DATA_FILES_H_
