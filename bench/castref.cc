@@ -73,8 +73,7 @@ static bool loadTimed(const std::string &directory, CreditGraph *graph) {
     fprintf(stderr, "castref: %s\n", problem.c_str());
     return false;
   }
-  fprintf(stderr, "load\t%.6f\t%.6f\n", stopwatch.wallSeconds(),
-          stopwatch.processorSecondsSpent());
+  fprintf(stderr, "load\t%.6f\t%.6f\n", stopwatch.wallSeconds(), stopwatch.processorSecondsSpent());
   return true;
 }
 
@@ -154,8 +153,7 @@ static int pick(const std::string &directory) {
     // film, so that the search starts from the giant part's side.
     for (uint32_t p = 0; p < graph.performerCount(); p++) {
       if (links[p] != wanted || (wanted == -1 && graph.credits(p).size() == 0)) continue;
-      printf("pair\t%s\t%s\t%s\t%u\t%u\n",
-             wanted == -1 ? "none" : std::to_string(wanted).c_str(),
+      printf("pair\t%s\t%s\t%s\t%u\t%u\n", wanted == -1 ? "none" : std::to_string(wanted).c_str(),
              std::string(graph.name(source)).c_str(), std::string(graph.name(p)).c_str(), source,
              p);
       break;

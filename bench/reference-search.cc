@@ -15,8 +15,8 @@ struct Reached {
   int links;
 };
 
-std::string printedChain(const CreditGraph &graph, const std::vector<Reached> &queue,
-                         uint32_t last, bool fromTarget) {
+std::string printedChain(const CreditGraph &graph, const std::vector<Reached> &queue, uint32_t last,
+                         bool fromTarget) {
   std::vector<uint32_t> performers, films;
   for (uint32_t at = last; at != kNoParent; at = queue[at].parent) {
     performers.push_back(queue[at].performer);

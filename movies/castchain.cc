@@ -38,7 +38,8 @@ static void generateShortestPath(const MovieRecords &records, const std::string 
   if (findShortestChain(records, source, dest, &chain)) {
     std::cout << std::endl << chain << std::endl;
   } else {
-    std::cout << std::endl << "No path between those two people could be found." << std::endl
+    std::cout << std::endl
+              << "No path between those two people could be found." << std::endl
               << std::endl;
   }
 }

@@ -67,8 +67,8 @@ static bool parseCount(const char *text, uint64_t *value) {
 static int synth(char **sizes, const std::string &dataRoot) {
   uint64_t performers, films, credits, seed;
   if (!parseCount(sizes[0], &performers) || !parseCount(sizes[1], &films) ||
-      !parseCount(sizes[2], &credits) || !parseCount(sizes[3], &seed) ||
-      performers > UINT32_MAX || films > UINT32_MAX) {
+      !parseCount(sizes[2], &credits) || !parseCount(sizes[3], &seed) || performers > UINT32_MAX ||
+      films > UINT32_MAX) {
     return usage();
   }
   SyntheticScale scale{static_cast<uint32_t>(performers), static_cast<uint32_t>(films), credits,

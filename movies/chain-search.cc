@@ -27,7 +27,8 @@ path chainTo(const MovieRecords &records, const std::vector<Reached> &queue, uin
   }
   path chain(records.actorName(queue[0].actorOffset));
   for (auto link = links.rbegin(); link != links.rend(); ++link) {
-    chain.addConnection(records.movie((*link)->movieOffset), records.actorName((*link)->actorOffset));
+    chain.addConnection(records.movie((*link)->movieOffset),
+                        records.actorName((*link)->actorOffset));
   }
   return chain;
 }
@@ -44,8 +45,9 @@ bool findShortestChain(const MovieRecords &records, const std::string &source,
 
   SlotSet filmsUsed(records.movieSlots()), actorsUsed(records.actorSlots());
   std::vector<Reached> queue;
-  // At most one entry per performer record; reserved pages cost nothing until used.
-  queue.reserve(records.actorSlots());
+  // One entry per performer reached, reserved at once: growing step by step would
+  // hold the old and the new queue together. Reserved pages cost nothing until used.
+  queue.reserve(records.actorCount());
   queue.push_back({start, kNoParent, 0});
   actorsUsed.insert(records.actorSlot(start));
   int links = 0;  // of the chains at queue positions [head, levelEnd)
@@ -57,7 +59,9 @@ bool findShortestChain(const MovieRecords &records, const std::string &source,
     }
     if (links > kMaxDegreeOfSeparation) break;
     // The queue is read in order: ask early for the records needed a few steps on.
-    if (head + kLookAhead < queue.size()) records.prefetchActor(queue[head + kLookAhead].actorOffset);
+    if (head + kLookAhead < queue.size()) {
+      records.prefetchActor(queue[head + kLookAhead].actorOffset);
+    }
     const int32_t connecting = queue[head].actorOffset;
     MovieRecords::List credits = records.credits(connecting);
     for (int32_t i = 0; i < credits.size(); i++) records.prefetchMovie(credits[i]);

@@ -33,13 +33,18 @@ MovieRecords::List MovieRecords::list(const DataBytes &file, const std::string &
   return List(file.at(listPosition), count);
 }
 
-bool MovieRecords::actorsLaidOutInNameOrder() const {
+uint32_t MovieRecords::actorCount() const {
   int32_t count;
   if (!actors_.readInt32(0, &count) || count < 0 || !actors_.holds(4, int64_t{4} * count)) {
     damaged(actorPath_, "offset table", 4);
   }
+  return static_cast<uint32_t>(count);
+}
+
+bool MovieRecords::actorsLaidOutInNameOrder() const {
+  uint32_t count = actorCount();
   int32_t previous = -1;
-  for (int32_t i = 0; i < count; i++) {
+  for (uint32_t i = 0; i < count; i++) {
     int32_t offset = offsetAt(actors_.at(4 + int64_t{4} * i));
     if (offset <= previous) return false;
     previous = offset;
@@ -47,9 +52,7 @@ bool MovieRecords::actorsLaidOutInNameOrder() const {
   return true;
 }
 
-int32_t MovieRecords::findActor(const std::string &name) const {
-  return db_.findActorOffset(name);
-}
+int32_t MovieRecords::findActor(const std::string &name) const { return db_.findActorOffset(name); }
 
 MovieRecords::List MovieRecords::credits(int32_t actorOffset) const {
   std::string_view name = text(actors_, actorPath_, actorOffset, "performer name");

@@ -24,15 +24,16 @@ class MovieRecords {
       return static_cast<int32_t>(uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 |
                                   uint32_t{b[2]} << 8 | b[3]);
     }
-    return static_cast<int32_t>(uint32_t{b[3]} << 24 | uint32_t{b[2]} << 16 |
-                                uint32_t{b[1]} << 8 | b[0]);
+    return static_cast<int32_t>(uint32_t{b[3]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[1]} << 8 |
+                                b[0]);
   }
 
   // A credit list (movie record offsets) or a cast list (actor record offsets),
   // checked once to lie inside its file.
   class List {
    public:
-    List(const unsigned char *first, int16_t count) : first_(first), count_(count < 0 ? 0 : count) {}
+    List(const unsigned char *first, int16_t count)
+        : first_(first), count_(count < 0 ? 0 : count) {}
     int32_t size() const { return count_; }
     int32_t operator[](int32_t index) const { return offsetAt(first_ + 4 * index); }
 
@@ -44,6 +45,9 @@ class MovieRecords {
   // Reads the files that `db` maps; `db` must outlive this object and be ready
   // (databaseReady).
   explicit MovieRecords(const imdb &db);
+
+  // The number of actor records, from the actor file's header.
+  uint32_t actorCount() const;
 
   // True when the actor records lie in the order of the offset table, as castdb
   // writes them, so that the order of their offsets is the order of their
@@ -76,7 +80,8 @@ class MovieRecords {
 
  private:
   static void prefetch(const DataBytes &file, int32_t offset) {
-    if (offset >= 0 && static_cast<uint32_t>(offset) < file.size()) __builtin_prefetch(file.at(offset));
+    if (offset >= 0 && static_cast<uint32_t>(offset) < file.size())
+      __builtin_prefetch(file.at(offset));
   }
   uint32_t slot(const DataBytes &file, const std::string &path, int32_t offset) const {
     if (offset < 0 || static_cast<uint32_t>(offset) >= file.size() || offset % 4 != 0) {

@@ -10,16 +10,16 @@
 
 namespace {
 
-const uint32_t kTailLength = 10;          // two-person films in the tail
-const uint32_t kFilmsPerIsland = 200;     // one island film per this many films
+const uint32_t kTailLength = 10;       // two-person films in the tail
+const uint32_t kFilmsPerIsland = 200;  // one island film per this many films
 const uint32_t kLargestBusyCareer = 20000;
 const uint32_t kSmallestCast = 2;
 const uint32_t kLargestUsualCast = 40;
-const uint32_t kLargestCast = 499;  // only films drawn with a large cast grow past 40
-const double kCareerSkew = 1.6;           // Pareto exponent of the performers' weights
-const double kLargeCastShare = 0.004;     // films with a cast of 100 to 499
+const uint32_t kLargestCast = 499;     // only films drawn with a large cast grow past 40
+const double kCareerSkew = 1.6;        // Pareto exponent of the performers' weights
+const double kLargeCastShare = 0.004;  // films with a cast of 100 to 499
 const int kFirstYear = 1900;
-const int kYears = 126;                   // 1900 to 2025
+const int kYears = 126;  // 1900 to 2025
 
 // splitmix64: small, fast and the same everywhere, unlike the standard
 // distributions, whose results differ between libraries.
@@ -46,38 +46,39 @@ class Random {
   uint64_t state_;
 };
 
-const char *const kFirstStarts[] = {
-    "Al", "Bran", "Cor", "Dal", "El", "Fen", "Gar", "Hal", "Is", "Jor", "Kel",
-    "Lor", "Mar", "Nor", "Or", "Per", "Quin", "Ros", "Sel", "Tam", "Ul", "Val",
-    "Wen", "Yor", "Zel", "Ast", "Bel", "Cal", "Dor", "Ev", "Fal", "Gwen"};
-const char *const kFirstEnds[] = {"a", "en", "ia", "o", "is", "an", "wyn", "ric",
-                                  "ette", "us", "ine", "or", "ard", "ella", "im", "eth"};
+const char *const kFirstStarts[] = {"Al",   "Bran", "Cor", "Dal", "El",  "Fen", "Gar", "Hal",
+                                    "Is",   "Jor",  "Kel", "Lor", "Mar", "Nor", "Or",  "Per",
+                                    "Quin", "Ros",  "Sel", "Tam", "Ul",  "Val", "Wen", "Yor",
+                                    "Zel",  "Ast",  "Bel", "Cal", "Dor", "Ev",  "Fal", "Gwen"};
+const char *const kFirstEnds[] = {"a",    "en", "ia",  "o",  "is",  "an",   "wyn", "ric",
+                                  "ette", "us", "ine", "or", "ard", "ella", "im",  "eth"};
 const char *const kLastStarts[] = {
-    "Ash", "Black", "Bram", "Crow", "Dun", "Fair", "Gil", "Hart", "Ire", "Kes",
-    "Lang", "Mor", "North", "Oak", "Pen", "Quil", "Raven", "Stone", "Thorn", "Vane",
-    "West", "Yar", "Elm", "Fox", "Glen", "Holl", "Ing", "Jess", "Kirk", "Lind",
-    "Marsh", "Nether", "Orr", "Pike", "Rush", "Sand", "Tall", "Umber", "Wold", "Brack"};
-const char *const kLastEnds[] = {
-    "wick", "ford", "ley", "ridge", "ton", "by", "dale", "worth", "stead", "holt", "more",
-    "field", "gate", "well", "thwaite", "combe", "garth", "mere", "hurst", "brook",
-    "shaw", "wood", "croft", "den"};
+    "Ash",   "Black",  "Bram",  "Crow", "Dun",  "Fair", "Gil",   "Hart",  "Ire",   "Kes",
+    "Lang",  "Mor",    "North", "Oak",  "Pen",  "Quil", "Raven", "Stone", "Thorn", "Vane",
+    "West",  "Yar",    "Elm",   "Fox",  "Glen", "Holl", "Ing",   "Jess",  "Kirk",  "Lind",
+    "Marsh", "Nether", "Orr",   "Pike", "Rush", "Sand", "Tall",  "Umber", "Wold",  "Brack"};
+const char *const kLastEnds[] = {"wick",  "ford",  "ley",     "ridge", "ton",   "by",
+                                 "dale",  "worth", "stead",   "holt",  "more",  "field",
+                                 "gate",  "well",  "thwaite", "combe", "garth", "mere",
+                                 "hurst", "brook", "shaw",    "wood",  "croft", "den"};
 const char *const kAdjectives[] = {
-    "Amber", "Broken", "Crooked", "Dusty", "Frozen", "Gilded", "Glass", "Hollow",
-    "Humming", "Iron", "Lonely", "Narrow", "Paper", "Quiet", "Restless", "Salted",
-    "Silent", "Tangled", "Velvet", "Wandering", "Yellow", "Ashen", "Bitter", "Copper",
-    "Drifting", "Early", "Faded", "Golden", "Hidden", "Idle", "Jagged", "Kindly",
-    "Last", "Midnight", "Northern", "Open", "Painted", "Rusted", "Sleeping", "Tidal",
-    "Upper", "Vanishing", "Winter", "Crimson", "Distant", "Falling", "Silver", "Woven"};
+    "Amber",    "Broken",    "Crooked",  "Dusty",     "Frozen",  "Gilded",  "Glass",    "Hollow",
+    "Humming",  "Iron",      "Lonely",   "Narrow",    "Paper",   "Quiet",   "Restless", "Salted",
+    "Silent",   "Tangled",   "Velvet",   "Wandering", "Yellow",  "Ashen",   "Bitter",   "Copper",
+    "Drifting", "Early",     "Faded",    "Golden",    "Hidden",  "Idle",    "Jagged",   "Kindly",
+    "Last",     "Midnight",  "Northern", "Open",      "Painted", "Rusted",  "Sleeping", "Tidal",
+    "Upper",    "Vanishing", "Winter",   "Crimson",   "Distant", "Falling", "Silver",   "Woven"};
 const char *const kNouns[] = {
-    "Anchor", "Barrow", "Cartwheel", "Ferry", "Gazebo", "Harbor", "Hedgerow", "Kettle",
-    "Ladder", "Mill", "Orchard", "Pylon", "Quarry", "Rookery", "Signal", "Teacup",
-    "Umbrella", "Viaduct", "Weathervane", "Granary", "Lantern", "Bridge", "Compass",
-    "Dovecote", "Embankment", "Fountain", "Garden", "Hourglass", "Island", "Jetty",
-    "Keepsake", "Lighthouse", "Meadow", "Nest", "Observatory", "Pantry", "Quay",
-    "River", "Staircase", "Tower", "Valley", "Windmill", "Almanac", "Bellows", "Canal",
-    "Dune", "Estuary", "Foundry", "Greenhouse", "Hayloft", "Inkwell", "Junction",
-    "Kiln", "Locket", "Mirror", "Needle", "Oasis", "Pier", "Reservoir", "Sundial",
-    "Thimble", "Aqueduct", "Chimney", "Workshop"};
+    "Anchor",  "Barrow",  "Cartwheel", "Ferry",      "Gazebo",      "Harbor",   "Hedgerow",
+    "Kettle",  "Ladder",  "Mill",      "Orchard",    "Pylon",       "Quarry",   "Rookery",
+    "Signal",  "Teacup",  "Umbrella",  "Viaduct",    "Weathervane", "Granary",  "Lantern",
+    "Bridge",  "Compass", "Dovecote",  "Embankment", "Fountain",    "Garden",   "Hourglass",
+    "Island",  "Jetty",   "Keepsake",  "Lighthouse", "Meadow",      "Nest",     "Observatory",
+    "Pantry",  "Quay",    "River",     "Staircase",  "Tower",       "Valley",   "Windmill",
+    "Almanac", "Bellows", "Canal",     "Dune",       "Estuary",     "Foundry",  "Greenhouse",
+    "Hayloft", "Inkwell", "Junction",  "Kiln",       "Locket",      "Mirror",   "Needle",
+    "Oasis",   "Pier",    "Reservoir", "Sundial",    "Thimble",     "Aqueduct", "Chimney",
+    "Workshop"};
 
 template <typename T, size_t N>
 constexpr uint64_t countOf(const T (&)[N]) {
@@ -93,7 +94,7 @@ uint64_t coprimeStride(uint64_t total) {
 }
 
 std::string romanRound(uint64_t round) {
-  static const char *const kRounds[] = {"", " (II)", " (III)", " (IV)", " (V)",
+  static const char *const kRounds[] = {"",      " (II)",  " (III)",  " (IV)", " (V)",
                                         " (VI)", " (VII)", " (VIII)", " (IX)", " (X)"};
   if (round < countOf(kRounds)) return kRounds[round];
   return " (" + std::to_string(round + 1) + ")";
@@ -214,9 +215,9 @@ bool makeSyntheticCredits(const SyntheticScale &scale, MovieCredits *credits,
       scale.credits - islanders - 2 * kTailLength < 2 * (scale.films - reserved) ||
       scale.credits - islanders - 2 * kTailLength > kLargestUsualCast * (scale.films - reserved) ||
       scale.credits > uint64_t{kLargestBusyCareer} * scale.performers) {
-    *problem = "cannot invent a database of " + std::to_string(scale.performers) +
-               " performers, " + std::to_string(scale.films) + " films and " +
-               std::to_string(scale.credits) + " credits";
+    *problem = "cannot invent a database of " + std::to_string(scale.performers) + " performers, " +
+               std::to_string(scale.films) + " films and " + std::to_string(scale.credits) +
+               " credits";
     return false;
   }
   const uint32_t mainPerformers = scale.performers - kTailLength - islanders;

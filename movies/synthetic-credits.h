@@ -27,7 +27,6 @@ struct SyntheticScale {
 // with `problem` set when the sizes cannot make one: fewer than 100 performers or
 // 50 films, too few credits for one a performer and two a film, or too many for
 // usual casts of at most 40 and careers of at most 20,000 films.
-bool makeSyntheticCredits(const SyntheticScale &scale, MovieCredits *credits,
-                          std::string *problem);
+bool makeSyntheticCredits(const SyntheticScale &scale, MovieCredits *credits, std::string *problem);
 
 #endif  // MOVIES_SYNTHETIC_CREDITS_H_

@@ -61,11 +61,11 @@ TEST(SyntheticCreditsTest, EveryoneHasAFilmAndCastsAndYearsStayInRange) {
 
 TEST(SyntheticCreditsTest, RefusesSizesThatCannotMakeADatabase) {
   const SyntheticScale kImpossible[] = {
-      {99, 800, 10000, 1},      // too few performers
-      {3000, 49, 10000, 1},     // too few films
-      {3000, 800, 2999, 1},     // fewer credits than performers
-      {3000, 2000, 3500, 1},    // fewer than two credits a film
-      {3000, 100, 100000, 1},   // casts far above 40 on average
+      {99, 800, 10000, 1},     // too few performers
+      {3000, 49, 10000, 1},    // too few films
+      {3000, 800, 2999, 1},    // fewer credits than performers
+      {3000, 2000, 3500, 1},   // fewer than two credits a film
+      {3000, 100, 100000, 1},  // casts far above 40 on average
   };
   for (const SyntheticScale &scale : kImpossible) {
     MovieCredits credits;
