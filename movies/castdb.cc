@@ -6,9 +6,15 @@
 //   castdb import [--types T,T...] [--categories C,C...] [--adult]
 //                 <name.basics> <title.basics> <title.principals> <data-root>
 //                                            the same, from the dataset's files
+//   castdb synth <performers> <films> <credits> <seed> <data-root>
+//                                            writes an invented database of that
+//                                            size, the same for the same seed
 //   castdb check <data-dir>                  read big-endian when the folder is
 //                                            named big-endian, else little-endian
+#include <errno.h>
+#include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -24,6 +30,7 @@
 #include "movies/movie-data-check.h"
 #include "movies/movie-data-writer.h"
 #include "movies/title-import.h"
+#include "movies/synthetic-credits.h"
 
 static int usage() {
   fprintf(stderr,
@@ -31,6 +38,7 @@ static int usage() {
           "       castdb import [--types movie,tvMovie,...] [--categories actor,actress,...]\n"
           "                     [--adult] <name.basics> <title.basics> <title.principals>\n"
           "                     <data-root>\n"
+          "       castdb synth <performers> <films> <credits> <seed> <data-root>\n"
           "       castdb check <data-dir>\n");
   return 2;
 }
@@ -121,6 +129,34 @@ static int import(int argc, char **argv) {
   return 0;
 }
 
+// Reads a whole decimal count into `value`; false for anything else.
+static bool parseCount(const char *text, uint64_t *value) {
+  char *end;
+  errno = 0;
+  unsigned long long parsed = strtoull(text, &end, 10);
+  if (text[0] < '0' || text[0] > '9' || *end != '\0' || errno != 0) return false;
+  *value = parsed;
+  return true;
+}
+
+static int synth(char **sizes, const std::string &dataRoot) {
+  uint64_t performers, films, credits, seed;
+  if (!parseCount(sizes[0], &performers) || !parseCount(sizes[1], &films) ||
+      !parseCount(sizes[2], &credits) || !parseCount(sizes[3], &seed) || performers > UINT32_MAX ||
+      films > UINT32_MAX) {
+    return usage();
+  }
+  SyntheticScale scale{static_cast<uint32_t>(performers), static_cast<uint32_t>(films), credits,
+                       seed};
+  MovieCredits movieCredits;
+  std::string problem;
+  if (!makeSyntheticCredits(scale, &movieCredits, &problem) ||
+      !writeMovieData(movieCredits, dataRoot, &problem)) {
+    return fail(problem);
+  }
+  return 0;
+}
+
 // The byte order a data folder holds, from its name.
 static ByteOrder orderOfFolder(std::string folder) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -139,6 +175,7 @@ static int check(const std::string &dataDir) {
 int main(int argc, char **argv) {
   if (argc == 4 && strcmp(argv[1], "build") == 0) return build(argv[2], argv[3]);
   if (argc >= 2 && strcmp(argv[1], "import") == 0) return import(argc - 2, argv + 2);
+  if (argc == 7 && strcmp(argv[1], "synth") == 0) return synth(argv + 2, argv[6]);
   if (argc == 3 && strcmp(argv[1], "check") == 0) return check(argv[2]);
   return usage();
 }

@@ -2,19 +2,15 @@
 // they worked with, shortening long lists to their first and last entries.
 #include <iomanip>
 #include <iostream>
-#include <map>
-#include <set>
 #include <string>
-#include <vector>
 
+#include "movies/costar-tally.h"
 #include "movies/imdb-utils.h"
 #include "movies/imdb.h"
+#include "movies/movie-records.h"
 
 static const size_t kNumFilmsToPrint = 10;
 static const size_t kNumCostarsToPrint = 10;
-
-// Everyone who shared a film with the queried performer, with the films shared.
-typedef std::map<std::string, std::set<film>> costarMap;
 
 static void stall() {
   std::cout << "[Press enter to continue]";
@@ -46,64 +42,90 @@ static void printHeadAndTail(const Entries &entries, size_t numToPrint, PrintEnt
   for (; entry != entries.end(); ++entry) printEntry(++position, *entry);
 }
 
-static void listMovies(const std::string &player, const std::vector<film> &credits) {
+// A list of which only the entries the head-and-tail rule prints are ever made:
+// it counts every position but asks `entryAt` only for those.
+template <typename EntryAt>
+class ListedEntries {
+ public:
+  class iterator {
+   public:
+    iterator(const ListedEntries &list, size_t position) : list_(&list), position_(position) {}
+    iterator &operator++() {
+      position_++;
+      return *this;
+    }
+    bool operator!=(const iterator &other) const { return position_ != other.position_; }
+    auto operator*() const { return list_->entryAt_(position_); }
+
+   private:
+    const ListedEntries *list_;
+    size_t position_;
+  };
+
+  ListedEntries(size_t size, EntryAt entryAt) : size_(size), entryAt_(entryAt) {}
+  size_t size() const { return size_; }
+  iterator begin() const { return iterator(*this, 0); }
+  iterator end() const { return iterator(*this, size_); }
+
+ private:
+  size_t size_;
+  EntryAt entryAt_;
+};
+
+static void listMovies(const std::string &player, const MovieRecords::List &credits,
+                       const MovieRecords &records) {
   std::cout << player << " has starred in " << credits.size() << " films." << std::endl;
   std::cout << "These films are:" << std::endl;
-  printHeadAndTail(credits, kNumFilmsToPrint, [](size_t position, const film &movie) {
+  ListedEntries films(credits.size(),
+                      [&](size_t position) { return records.movie(credits[position]); });
+  printHeadAndTail(films, kNumFilmsToPrint, [](size_t position, const film &movie) {
     printEntryNumber(position);
     std::cout << movie.title << " (" << movie.year << ")" << std::endl;
   });
   stall();
 }
 
-static void listCostars(const std::string &player, const std::vector<film> &credits,
-                        const imdb &db) {
-  costarMap costars;
-  std::vector<std::string> cast;
-  for (const film &movie : credits) {
-    db.getCast(movie, cast);
-    for (const std::string &costar : cast) {
-      if (costar != player) costars[costar].insert(movie);
-    }
-  }
-  std::cout << player << " has worked with " << costars.size() << " other people." << std::endl;
+static void listCostars(const std::string &player, int32_t actorOffset,
+                        const MovieRecords &records) {
+  CostarTally tally = tallyCostars(records, actorOffset, kNumCostarsToPrint);
+  std::cout << player << " has worked with " << tally.count << " other people." << std::endl;
   std::cout << "Those other people are:" << std::endl;
-  printHeadAndTail(costars, kNumCostarsToPrint,
-                   [](size_t position, const costarMap::value_type &costar) {
-                     printEntryNumber(position);
-                     std::cout << costar.first;
-                     if (costar.second.size() > 1) {
-                       std::cout << " (in " << costar.second.size() << " different films)";
-                     }
-                     std::cout << std::endl;
-                   });
+  ListedEntries costars(tally.count, [&](size_t position) { return tally.at(position); });
+  printHeadAndTail(costars, kNumCostarsToPrint, [&records](size_t position, const Costar &costar) {
+    printEntryNumber(position);
+    std::cout << records.actorNameView(costar.actorOffset);
+    if (costar.sharedFilms > 1) std::cout << " (in " << costar.sharedFilms << " different films)";
+    std::cout << std::endl;
+  });
   stall();
 }
 
-static void listAllMoviesAndCostars(const std::string &player, const imdb &db) {
-  std::vector<film> credits;
-  if (!db.getCredits(player, credits) || credits.empty()) {
+// Lists and counts go through the records by offset: a performer with thousands
+// of films costs a walk over their casts, and only printed entries are decoded.
+static void listAllMoviesAndCostars(const std::string &player, const MovieRecords &records) {
+  int32_t actorOffset = records.findActor(player);
+  if (actorOffset < 0 || records.credits(actorOffset).size() == 0) {
     std::cout << "We're sorry, but " << player << " doesn't appear to be in our database."
               << std::endl;
     std::cout << "Perhaps someone else?" << std::endl;
     return;
   }
-  listMovies(player, credits);
-  listCostars(player, credits, db);
+  listMovies(player, records.credits(actorOffset), records);
+  listCostars(player, actorOffset, records);
 }
 
-static void queryForActors(const imdb &db) {
+static void queryForActors(const MovieRecords &records) {
   while (true) {
     std::cout << "Please enter the name of an actor or actress (or [enter] to quit): ";
     std::string response;
     if (!std::getline(std::cin, response) || response.empty()) return;
-    listAllMoviesAndCostars(response, db);
+    listAllMoviesAndCostars(response, records);
   }
 }
 
 int main() {
   imdb db(determinePathToData());
   if (!databaseReady(db)) return 1;
-  queryForActors(db);
+  queryForActors(MovieRecords(db));
   return 0;
 }

@@ -82,9 +82,7 @@ class MappedFile {
 
  private:
   [[noreturn]] void outside(int64_t position, const char *what) const {
-    std::cerr << "Damaged movie data file " << path_ << ": the " << what << " at byte " << position
-              << " lies outside the file" << std::endl;
-    exit(1);
+    exitOnDamagedData(path_, what, position);
   }
 
   DataBytes bytes_;
@@ -200,14 +198,20 @@ std::string imdb::damage() const {
                              : actorDamage;
 }
 
+int32_t imdb::findActorOffset(const std::string &player) const {
+  MappedFile actors(actorFile, actorInfo.fileSize, actorInfo.path);
+  int32_t actorOffset;
+  if (!lowerBound(actors, player, actorCompare(actors), &actorOffset)) return -1;
+  return actors.textAt(actorOffset, "performer name") == player ? actorOffset : -1;
+}
+
 bool imdb::getCredits(const std::string &player, std::vector<film> &films) const {
   films.clear();
+  int32_t actorOffset = findActorOffset(player);
+  if (actorOffset < 0) return false;
   MappedFile actors(actorFile, actorInfo.fileSize, actorInfo.path);
   MappedFile movies(movieFile, movieInfo.fileSize, movieInfo.path);
-  int32_t actorOffset;
-  if (!lowerBound(actors, player, actorCompare(actors), &actorOffset)) return false;
   std::string_view name = actors.textAt(actorOffset, "performer name");
-  if (name != player) return false;
   MappedFile::List credits =
       actors.listOf(actorOffset, actorRecordLayout(name.size()), "credit count", "credit list");
   film movie;

@@ -32,6 +32,10 @@ class imdb {
   // returns false with `films` empty when no performer has exactly that name.
   bool getCredits(const std::string &player, std::vector<film> &films) const;
 
+  // The offset in the actor file of the record named exactly `player`, or -1:
+  // getCredits' search without the copies, for MovieRecords.
+  int32_t findActorOffset(const std::string &player) const;
+
   // Fills `players` with the film's cast in stored order and returns true, or
   // returns false with `players` empty when no film has that title and year.
   bool getCast(const film &movie, std::vector<std::string> &players) const;
@@ -53,6 +57,9 @@ class imdb {
   const void *movieFile;
   fileInfo actorInfo;
   fileInfo movieInfo;
+
+  // Follows the mapped records by offset for the connection search.
+  friend class MovieRecords;
 
   const void *acquireFileMap(const std::string &fileName, struct fileInfo &info);
   void releaseFileMap(struct fileInfo &info);

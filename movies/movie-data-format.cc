@@ -1,6 +1,9 @@
 #include "movies/movie-data-format.h"
 
+#include <stdlib.h>
 #include <string.h>
+
+#include <iostream>
 
 uint32_t DataBytes::decode(int64_t position, int width) const {
   uint32_t value = 0;
@@ -44,4 +47,10 @@ void encodeInteger(uint32_t value, int width, ByteOrder order, unsigned char *ou
     int byteIndex = order == ByteOrder::kBigEndian ? width - 1 - i : i;
     out[byteIndex] = static_cast<unsigned char>(value >> (8 * i));
   }
+}
+
+void exitOnDamagedData(const std::string &path, const char *what, int64_t position) {
+  std::cerr << "Damaged movie data file " << path << ": the " << what << " at byte " << position
+            << " lies outside the file" << std::endl;
+  exit(1);
 }

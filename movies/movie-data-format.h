@@ -15,6 +15,7 @@
 
 #include <stdint.h>
 
+#include <string>
 #include <string_view>
 
 #include "support/platform.h"
@@ -74,6 +75,8 @@ class DataBytes {
   // The bytes from `position` up to the next NUL; false when no NUL ends them
   // inside the window.
   bool readText(int64_t position, std::string_view *text) const;
+  // The bytes from `position`, for reading a span that holds() has checked.
+  const unsigned char *at(int64_t position) const { return data_ + position; }
   // True when `length` bytes from `position` lie inside.
   bool holds(int64_t position, int64_t length) const {
     return position >= 0 && length >= 0 && position <= size_ && length <= size_ - position;
@@ -86,6 +89,11 @@ class DataBytes {
   uint32_t size_;
   ByteOrder order_;
 };
+
+// Ends the process, status 1, with "Damaged movie data file <path>: the <what> at
+// byte <position> lies outside the file" on standard error: what a reader of the
+// mapped files does when the data would lead it outside them.
+[[noreturn]] void exitOnDamagedData(const std::string &path, const char *what, int64_t position);
 
 // Stores `value` as `width` bytes (2 or 4) in `order` at `out`.
 void encodeInteger(uint32_t value, int width, ByteOrder order, unsigned char *out);

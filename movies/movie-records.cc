@@ -1,0 +1,80 @@
+#include "movies/movie-records.h"
+
+MovieRecords::MovieRecords(const imdb &db)
+    : db_(db),
+      actors_(static_cast<const unsigned char *>(db.actorFile), db.actorInfo.fileSize,
+              kDataByteOrder),
+      movies_(static_cast<const unsigned char *>(db.movieFile), db.movieInfo.fileSize,
+              kDataByteOrder),
+      actorPath_(db.actorInfo.path),
+      moviePath_(db.movieInfo.path) {}
+
+void MovieRecords::damaged(const std::string &path, const char *what, int64_t position) const {
+  exitOnDamagedData(path, what, position);
+}
+
+std::string_view MovieRecords::text(const DataBytes &file, const std::string &path,
+                                    int64_t position, const char *what) const {
+  std::string_view found;
+  if (!file.readText(position, &found)) damaged(path, what, position);
+  return found;
+}
+
+MovieRecords::List MovieRecords::list(const DataBytes &file, const std::string &path,
+                                      int32_t recordOffset, RecordLayout layout,
+                                      const char *what) const {
+  int16_t count;
+  int64_t countPosition = int64_t{recordOffset} + layout.countPosition;
+  if (!file.readInt16(countPosition, &count)) damaged(path, what, countPosition);
+  int64_t listPosition = int64_t{recordOffset} + layout.listPosition;
+  if (!file.holds(listPosition, int64_t{4} * (count < 0 ? 0 : count))) {
+    damaged(path, what, listPosition);
+  }
+  return List(file.at(listPosition), count);
+}
+
+uint32_t MovieRecords::actorCount() const {
+  int32_t count;
+  if (!actors_.readInt32(0, &count) || count < 0 || !actors_.holds(4, int64_t{4} * count)) {
+    damaged(actorPath_, "offset table", 4);
+  }
+  return static_cast<uint32_t>(count);
+}
+
+bool MovieRecords::actorsLaidOutInNameOrder() const {
+  uint32_t count = actorCount();
+  int32_t previous = -1;
+  for (uint32_t i = 0; i < count; i++) {
+    int32_t offset = offsetAt(actors_.at(4 + int64_t{4} * i));
+    if (offset <= previous) return false;
+    previous = offset;
+  }
+  return true;
+}
+
+int32_t MovieRecords::findActor(const std::string &name) const { return db_.findActorOffset(name); }
+
+MovieRecords::List MovieRecords::credits(int32_t actorOffset) const {
+  std::string_view name = text(actors_, actorPath_, actorOffset, "performer name");
+  return list(actors_, actorPath_, actorOffset, actorRecordLayout(name.size()), "credit list");
+}
+
+MovieRecords::List MovieRecords::cast(int32_t movieOffset) const {
+  std::string_view title = text(movies_, moviePath_, movieOffset, "film title");
+  return list(movies_, moviePath_, movieOffset, movieRecordLayout(title.size()), "cast list");
+}
+
+std::string MovieRecords::actorName(int32_t actorOffset) const {
+  return std::string(actorNameView(actorOffset));
+}
+
+film MovieRecords::movie(int32_t movieOffset) const {
+  film found;
+  std::string_view title = text(movies_, moviePath_, movieOffset, "film title");
+  unsigned char yearByte;
+  int64_t yearPosition = int64_t{movieOffset} + title.size() + 1;
+  if (!movies_.readByte(yearPosition, &yearByte)) damaged(moviePath_, "year byte", yearPosition);
+  found.title = title;
+  found.year = std::to_string(yearOfYearByte(yearByte));
+  return found;
+}
