@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdio_ext.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -60,6 +61,13 @@ std::string Article(size_t bytes) {
   return html + "</body></html>\n";
 }
 
+// A stream over text, read without stdio's locking as feedscan reads an article.
+FILE *OpenArticle(std::string *text) {
+  FILE *in = fmemopen(&(*text)[0], text->size(), "r");
+  __fsetlocking(in, FSETLOCKING_BYCALLER);
+  return in;
+}
+
 const std::string &LargeArticle() {
   static const std::string article = Article(kArticleBytes);
   return article;
@@ -69,7 +77,7 @@ void BM_TokenizeArticle(benchmark::State &state) {
   std::string text = LargeArticle();
   char word[1024];
   for (auto _ : state) {
-    FILE *in = fmemopen(&text[0], text.size(), "r");
+    FILE *in = OpenArticle(&text);
     streamtokenizer st;
     STNew(&st, in, kTextDelimiters, false);
     while (STNextToken(&st, word, sizeof word)) benchmark::DoNotOptimize(word[0]);
@@ -100,7 +108,7 @@ void BM_ScanArticle(benchmark::State &state) {
     HashSetEnter(&stopWords, &stopWord);
     HashSetNew(&indices, sizeof(rssIndexEntry), 10007, IndexEntryHash, IndexEntryCompare,
                IndexEntryFree);
-    FILE *in = fmemopen(&text[0], text.size(), "r");
+    FILE *in = OpenArticle(&text);
     streamtokenizer st;
     STNew(&st, in, kTextDelimiters, false);
     ScanArticle(&st, 0, &indices, &stopWords);
