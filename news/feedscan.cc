@@ -3,6 +3,7 @@
 // then answers one-word queries with the articles that use the word most often.
 #include <expat.h>
 #include <stdio.h>
+#include <stdio_ext.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -290,6 +291,9 @@ static void ParseArticle(rssDatabase *db, const char *articleTitle, const char *
     NewsArticleClone(&article, articleTitle, u.serverName, u.fullName);
     VectorAppend(&db->previouslySeenArticles, &article);
     int articleID = VectorLength(&db->previouslySeenArticles) - 1;
+    // Only this thread reads the body, and the scanner takes it a character at a
+    // time: stdio's locking would cost more than the scanning itself.
+    __fsetlocking(urlconn.dataStream, FSETLOCKING_BYCALLER);
     streamtokenizer st;
     STNew(&st, urlconn.dataStream, kTextDelimiters, false);
     ScanArticle(&st, articleID, &db->indices, &db->stopWords);
