@@ -10,22 +10,25 @@
 
 namespace {
 
-// The Linux report names the null pointer as its C headers expand NULL.
+bool IsNameCharacter(char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The Linux report names the null pointer as its C headers expand NULL; NULL
+// inside a longer name (NULL_NAME, IS_NULL) is left alone.
 std::string AsLinuxPrintsIt(const char *conditionText) {
-  static const char kNull[] = "NULL";
-  static const char kExpanded[] = "((void *)0)";
+  static const std::string kNull = "NULL";
+  static const std::string kExpanded = "((void *)0)";
   std::string text = conditionText;
-  for (size_t at = text.find(kNull); at != std::string::npos; at = text.find(kNull, at)) {
-    bool partOfName = (at > 0 && (isalnum(static_cast<unsigned char>(text[at - 1])) ||
-                                  text[at - 1] == '_')) ||
-                      (at + 4 < text.size() && (isalnum(static_cast<unsigned char>(text[at + 4])) ||
-                                                text[at + 4] == '_'));
+  size_t at = 0;
+  while ((at = text.find(kNull, at)) != std::string::npos) {
+    size_t end = at + kNull.size();
+    bool partOfName = (at > 0 && IsNameCharacter(text[at - 1])) ||
+                      (end < text.size() && IsNameCharacter(text[end]));
     if (partOfName) {
-      at += 4;
-      continue;
+      at = end;
+    } else {
+      text.replace(at, kNull.size(), kExpanded);
+      at += kExpanded.size();
     }
-    text.replace(at, 4, kExpanded);
-    at += sizeof(kExpanded) - 1;
   }
   return text;
 }
