@@ -7,14 +7,30 @@
 
 namespace {
 
-// strchr finds the terminator too, which makes a zero byte a member of every set.
-bool IsMember(const char *set, int ch) { return strchr(set, ch) != NULL; }
+// A set's membership as a table, made once per operation: testing each
+// character with strchr walked the whole set per character, which made the
+// tokenizer the news tool's bottleneck.
+class CharacterSet {
+ public:
+  explicit CharacterSet(const char *set) {
+    memset(members_, 0, sizeof members_);
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(set); *p != '\0'; p++) {
+      members_[*p] = true;
+    }
+    members_[0] = true;  // the terminator belongs to every set
+  }
 
-bool HaveReasonToStop(const char *set, int ch, bool skipping) {
-  return IsMember(set, ch) != skipping;
+  bool Contains(int ch) const { return members_[static_cast<unsigned char>(ch)]; }
+
+ private:
+  bool members_[256];
+};
+
+bool HaveReasonToStop(const CharacterSet &set, int ch, bool skipping) {
+  return set.Contains(ch) != skipping;
 }
 
-int STSkipHelper(streamtokenizer *st, const char *set, bool skipping) {
+int STSkipHelper(streamtokenizer *st, const CharacterSet &set, bool skipping) {
   int ch;
   while ((ch = getc(st->infile)) != EOF) {
     if (HaveReasonToStop(set, ch, skipping)) {
@@ -46,14 +62,15 @@ bool STNextTokenUsingDifferentDelimiters(streamtokenizer *st, char buffer[], int
                                          const char *delimiters) {
   ASSERT(buffer != NULL);
   ASSERT(bufferLength >= 2);
-  if (st->discardDelimiters) STSkipOver(st, delimiters);
+  const CharacterSet set(delimiters);
+  if (st->discardDelimiters) STSkipHelper(st, set, true);
   int ch = getc(st->infile);
   if (ch == EOF) return false;
   buffer[0] = static_cast<char>(ch);
   int length = 1;
-  if (!IsMember(delimiters, ch)) {
+  if (!set.Contains(ch)) {
     while (length < bufferLength - 1 && (ch = getc(st->infile)) != EOF) {
-      if (IsMember(delimiters, ch)) {
+      if (set.Contains(ch)) {
         ungetc(ch, st->infile);
         break;
       }
@@ -65,7 +82,9 @@ bool STNextTokenUsingDifferentDelimiters(streamtokenizer *st, char buffer[], int
 }
 
 int STSkipUntil(streamtokenizer *st, const char *skipUntilSet) {
-  return STSkipHelper(st, skipUntilSet, false);
+  return STSkipHelper(st, CharacterSet(skipUntilSet), false);
 }
 
-int STSkipOver(streamtokenizer *st, const char *skipSet) { return STSkipHelper(st, skipSet, true); }
+int STSkipOver(streamtokenizer *st, const char *skipSet) {
+  return STSkipHelper(st, CharacterSet(skipSet), true);
+}

@@ -49,6 +49,7 @@ TEST(STNextTokenTest, SplitsAtDelimiters) {
       {"ab" + zero + "cd", " ", true, 64, {"ab", "cd"}},
       {"ab" + zero + "cd", " ", false, 64, {"ab", "", "cd"}},
       {"\xe9t\xe9 x", " ", true, 64, {"\xe9t\xe9", "x"}},
+      {"a\xa0" "b\xff" "c", "\xa0\xff", false, 64, {"a", "\xa0", "b", "\xff", "c"}},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(AllTokens(c.input, c.delimiters, c.discard, c.bufferLength), c.tokens)
