@@ -41,12 +41,14 @@ std::vector<std::string> Vocabulary() {
 }
 
 // An article of real markup: paragraphs of words with punctuation, links,
-// character references, a comment, a script and a style element.
+// character references, a comment, a script and a style element. The script
+// has no '<': the scanner would take one for a tag that hides the end tag and
+// skip the rest of the article.
 std::string Article(size_t bytes) {
   const std::vector<std::string> words = Vocabulary();
   std::string html =
       "<html><head><title>Benchmark</title><style>p { margin: 0 }</style>"
-      "<script>var seen = 1 < 2;</script></head><body>\n";
+      "<script>var seen = 2 > 1;</script></head><body>\n";
   uint32_t state = 7;
   while (html.size() < bytes) {
     html += "<p class=\"story\">";

@@ -77,6 +77,16 @@ bool WordIsWorthIndexing(const char *word, hashset *stopWords) {
   return WordIsWellFormed(word) && HashSetLookup(stopWords, &word) == NULL;
 }
 
+// Articles are scanned one after another, so the one being scanned, when a word
+// lists it already, is nearly always its last entry: looked at before a search.
+static int LastPositionIfItIs(const vector *articles, int articleIndex) {
+  int last = VectorLength(articles) - 1;
+  if (last < 0) return kNotFound;
+  const rssRelevantArticleEntry *entry =
+      static_cast<const rssRelevantArticleEntry *>(VectorNth(articles, last));
+  return entry->articleIndex == articleIndex ? last : kNotFound;
+}
+
 void AddWordToIndices(hashset *indices, const char *word, int articleIndex) {
   rssIndexEntry key;
   memset(&key, 0, sizeof key);
@@ -93,7 +103,10 @@ void AddWordToIndices(hashset *indices, const char *word, int articleIndex) {
 
   rssRelevantArticleEntry article = {articleIndex, 0};
   vector *articles = &existingIndexEntry->relevantArticles;
-  int position = VectorSearch(articles, &article, ArticleIndexCompare, 0, false);
+  int position = LastPositionIfItIs(articles, articleIndex);
+  if (position == kNotFound) {
+    position = VectorSearch(articles, &article, ArticleIndexCompare, 0, false);
+  }
   if (position == kNotFound) {
     VectorAppend(articles, &article);
     position = VectorLength(articles) - 1;

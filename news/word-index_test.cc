@@ -110,6 +110,13 @@ TEST_F(ScanArticleTest, KeepsOneElementPerArticleInIdOrder) {
   EXPECT_EQ((Counts{{2, 1}}), Entry("pear").second);
 }
 
+TEST_F(ScanArticleTest, AnArticleScannedAgainAfterAnotherCountsInItsOwnElement) {
+  Scan("apple", 0);
+  Scan("apple", 1);
+  Scan("apple apple", 0);
+  EXPECT_EQ((Counts{{0, 3}, {1, 1}}), Entry("apple").second);
+}
+
 TEST_F(ScanArticleTest, SplitsAtDelimitersAndRejectsMalformedWords) {
   Scan("x-ray e-mail 3d -ish don't foo_bar C# end.", 0);
   for (const char *word : {"x-ray", "e-mail", "don", "t", "foo", "bar", "end"}) {

@@ -96,6 +96,34 @@ TEST(STNextTokenTest, DifferentDelimitersApplyToOneCallOnly) {
   STDispose(&st);
 }
 
+TEST(STNextTokenTest, EachCallReadsItsSetAfresh) {
+  MemoryStream stream("a,b;c,d;e");
+  streamtokenizer st;
+  STNew(&st, stream.file(), " ", false);
+  char set[] = ",";
+  char buffer[16];
+  ASSERT_TRUE(STNextTokenUsingDifferentDelimiters(&st, buffer, sizeof(buffer), set));
+  EXPECT_STREQ(buffer, "a");
+  set[0] = ';';
+  ASSERT_TRUE(STNextTokenUsingDifferentDelimiters(&st, buffer, sizeof(buffer), set));
+  EXPECT_STREQ(buffer, ",b") << "the same buffer holding another set";
+  // Long sets: every visible character but a few.
+  auto allBut = [](const std::string &left) {
+    std::string set;
+    for (char ch = '!'; ch <= '~'; ch++) {
+      if (left.find(ch) == std::string::npos) set += ch;
+    }
+    return set;
+  };
+  ASSERT_TRUE(STNextTokenUsingDifferentDelimiters(&st, buffer, sizeof(buffer),
+                                                  allBut("ce,;").c_str()));
+  EXPECT_STREQ(buffer, ";c,");
+  ASSERT_TRUE(STNextTokenUsingDifferentDelimiters(&st, buffer, sizeof(buffer),
+                                                  allBut("cde,;").c_str()));
+  EXPECT_STREQ(buffer, "d;e");
+  STDispose(&st);
+}
+
 TEST(STNewTest, KeepsItsOwnCopyOfTheDelimiters) {
   MemoryStream stream("a-b c");
   char delimiters[] = "-";
