@@ -25,9 +25,10 @@ MovieCredits moAndTwentyTwoCostars() {
   return credits;
 }
 
-// Rewrites `files` with the actor records in the reverse of name order, the
-// offset table and the cast lists pointing to their new places.
-void reverseActorRecords(MovieDataFiles *files) {
+// Rewrites `files` with the actor records laid out in `order` (the places, in
+// name order, of the records to write one after another), the offset table and
+// the cast lists pointing to their new places.
+void reorderActorRecords(MovieDataFiles *files, const std::vector<int32_t> &order) {
   DataBytes actors(files->actorData.data(), files->actorData.size(), kDataByteOrder);
   DataBytes movies(files->movieData.data(), files->movieData.size(), kDataByteOrder);
   int32_t numActors, numMovies;
@@ -39,7 +40,7 @@ void reverseActorRecords(MovieDataFiles *files) {
   physical.push_back(static_cast<int32_t>(files->actorData.size()));
   Bytes reordered(files->actorData.begin(), files->actorData.begin() + physical[0]);
   std::map<int32_t, int32_t> moved;
-  for (int32_t i = numActors - 1; i >= 0; i--) {
+  for (int32_t i : order) {
     moved[physical[i]] = static_cast<int32_t>(reordered.size());
     reordered.insert(reordered.end(), files->actorData.begin() + physical[i],
                      files->actorData.begin() + physical[i + 1]);
@@ -65,18 +66,33 @@ void reverseActorRecords(MovieDataFiles *files) {
 }
 
 TEST(CostarTallyTest, ShowsTheEndsOfALongListInNameOrderWhateverTheRecordLayout) {
-  for (bool reversed : {false, true}) {
-    SCOPED_TRACE(reversed ? "records in reverse name order" : "records in name order");
+  // Records in name order: Mo, P00, ..., P21 (places 0 to 22).
+  std::vector<int32_t> inNameOrder, reversed, p00AfterP10;
+  for (int32_t i = 0; i <= 22; i++) inNameOrder.push_back(i);
+  reversed.assign(inNameOrder.rbegin(), inNameOrder.rend());
+  p00AfterP10 = inNameOrder;
+  p00AfterP10.erase(p00AfterP10.begin() + 1);
+  p00AfterP10.insert(p00AfterP10.begin() + 11, 1);
+  struct Layout {
+    const char *name;
+    std::vector<int32_t> order;
+  } layouts[] = {
+      {"records in name order", inNameOrder},
+      {"records in reverse name order", reversed},
+      // The ten lowest offsets then hold P01 to P10, in rising name order too.
+      {"P00 laid out after P10", p00AfterP10},
+  };
+  for (const Layout &layout : layouts) {
+    SCOPED_TRACE(layout.name);
     MovieDataFiles files;
     std::string problem;
     ASSERT_TRUE(layOutMovieData(moAndTwentyTwoCostars(), kDataByteOrder, &files, &problem));
-    if (reversed) reverseActorRecords(&files);
+    reorderActorRecords(&files, layout.order);
     TemporaryFolder temporary;
     writeBytes(temporary.path() + "/actordata", files.actorData);
     writeBytes(temporary.path() + "/moviedata", files.movieData);
     imdb db(temporary.path());
     MovieRecords records(db);
-    ASSERT_EQ(!reversed, records.actorsLaidOutInNameOrder());
 
     CostarTally tally = tallyCostars(records, records.findActor("Mo"), 10);
 

@@ -1,5 +1,7 @@
 #include "movies/movie-records.h"
 
+#include <sys/mman.h>
+
 MovieRecords::MovieRecords(const imdb &db)
     : db_(db),
       actors_(static_cast<const unsigned char *>(db.actorFile), db.actorInfo.fileSize,
@@ -41,15 +43,28 @@ uint32_t MovieRecords::actorCount() const {
   return static_cast<uint32_t>(count);
 }
 
-bool MovieRecords::actorsLaidOutInNameOrder() const {
+bool MovieRecords::actorTableRisesUpTo(int32_t actorOffset) const {
   uint32_t count = actorCount();
   int32_t previous = -1;
   for (uint32_t i = 0; i < count; i++) {
     int32_t offset = offsetAt(actors_.at(4 + int64_t{4} * i));
-    if (offset <= previous) return false;
+    if (offset == actorOffset) return offset > previous;
+    if (offset <= previous || offset > actorOffset) return false;
     previous = offset;
   }
-  return true;
+  return false;
+}
+
+bool MovieRecords::actorTableRisesFrom(int32_t actorOffset) const {
+  uint32_t count = actorCount();
+  int64_t next = INT64_MAX;
+  for (uint32_t i = count; i-- > 0;) {
+    int32_t offset = offsetAt(actors_.at(4 + int64_t{4} * i));
+    if (offset == actorOffset) return offset < next;
+    if (offset >= next || offset < actorOffset) return false;
+    next = offset;
+  }
+  return false;
 }
 
 int32_t MovieRecords::findActor(const std::string &name) const { return db_.findActorOffset(name); }
@@ -77,4 +92,20 @@ film MovieRecords::movie(int32_t movieOffset) const {
   found.title = title;
   found.year = std::to_string(yearOfYearByte(yearByte));
   return found;
+}
+
+void MovieRecords::mapMoviesAhead(int32_t firstOffset, int32_t lastOffset) const {
+#ifdef MADV_POPULATE_READ
+  const uintptr_t kPageBytes = 4096;
+  if (firstOffset < 0 || lastOffset < firstOffset ||
+      static_cast<uint32_t>(lastOffset) >= movies_.size()) {
+    return;
+  }
+  uintptr_t start = reinterpret_cast<uintptr_t>(movies_.at(firstOffset)) & ~(kPageBytes - 1);
+  uintptr_t end = reinterpret_cast<uintptr_t>(movies_.at(lastOffset)) + 1;
+  madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_READ);
+#else
+  (void)firstOffset;
+  (void)lastOffset;
+#endif
 }

@@ -49,10 +49,15 @@ class MovieRecords {
   // The number of actor records, from the actor file's header.
   uint32_t actorCount() const;
 
-  // True when the actor records lie in the order of the offset table, as castdb
-  // writes them, so that the order of their offsets is the order of their
-  // names. Reads the whole table.
-  bool actorsLaidOutInNameOrder() const;
+  // True when the offset table, read from its start, rises up to an entry
+  // equal to `actorOffset`: then every name before that performer's belongs to
+  // a record at a smaller offset. Reads the table only that far.
+  bool actorTableRisesUpTo(int32_t actorOffset) const;
+
+  // True when the offset table, read back from its end, falls down to an entry
+  // equal to `actorOffset`: then every name after that performer's belongs to a
+  // record at a larger offset. Reads the table only that far.
+  bool actorTableRisesFrom(int32_t actorOffset) const;
 
   // The offset of the actor record named exactly `name`, or -1.
   int32_t findActor(const std::string &name) const;
@@ -69,6 +74,11 @@ class MovieRecords {
   // from memory overlaps other work. Reads nothing and checks nothing.
   void prefetchActor(int32_t actorOffset) const { prefetch(actors_, actorOffset); }
   void prefetchMovie(int32_t movieOffset) const { prefetch(movies_, movieOffset); }
+
+  // Maps the pages of the movie file from `firstOffset` to `lastOffset` in one
+  // go: cheaper than a fault per page when most of them will be read. Checks
+  // nothing; a system without the request only loses the gain.
+  void mapMoviesAhead(int32_t firstOffset, int32_t lastOffset) const;
 
   // Numbers for marking records, from 0 to below the slot counts: a record's
   // offset divided by 4, records starting at multiples of 4. An offset outside

@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 
 #include "support/assertion.h"
 
@@ -14,12 +15,23 @@ class SlotSet {
   // vector: a large set takes fresh zero pages from the system, so pages that
   // stay empty are never touched.
   explicit SlotSet(uint32_t slots)
-      : words_(static_cast<uint64_t *>(calloc(slots / 64 + 1, sizeof(uint64_t)))) {
+      : numWords_(slots / 64 + 1),
+        words_(static_cast<uint64_t *>(calloc(numWords_, sizeof(uint64_t)))) {
     ASSERT(words_ != NULL);
   }
   ~SlotSet() { free(words_); }
   SlotSet(const SlotSet &) = delete;
   SlotSet &operator=(const SlotSet &) = delete;
+
+  // Maps every page of the set at once: cheaper than a fault per page when most
+  // of them will be written. A system without the request only loses the gain.
+  void prefault() {
+#ifdef MADV_POPULATE_WRITE
+    uintptr_t start = (reinterpret_cast<uintptr_t>(words_) + kPageBytes - 1) & ~(kPageBytes - 1);
+    uintptr_t end = reinterpret_cast<uintptr_t>(words_ + numWords_) & ~(kPageBytes - 1);
+    if (end > start) madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_WRITE);
+#endif
+  }
 
   // Adds `slot`; returns false when it was in the set already.
   bool insert(uint32_t slot) {
@@ -29,7 +41,35 @@ class SlotSet {
     return true;
   }
 
+  // The smallest slot in the set that is at least `slot`, or -1.
+  int64_t firstFrom(uint32_t slot) const {
+    uint32_t word = slot / 64;
+    if (word >= numWords_) return -1;
+    uint64_t bits = words_[word] & (~uint64_t{0} << (slot % 64));
+    while (bits == 0) {
+      if (++word == numWords_) return -1;
+      bits = words_[word];
+    }
+    return int64_t{word} * 64 + __builtin_ctzll(bits);
+  }
+
+  // The largest slot in the set that is below `slot`, or -1.
+  int64_t lastBefore(uint32_t slot) const {
+    if (slot > numWords_ * 64) slot = numWords_ * 64;
+    if (slot == 0) return -1;
+    uint32_t word = (slot - 1) / 64;
+    uint32_t kept = slot - word * 64;  // bits of this word below `slot`: 1 to 64
+    uint64_t bits = words_[word] & (~uint64_t{0} >> (64 - kept));
+    while (bits == 0) {
+      if (word-- == 0) return -1;
+      bits = words_[word];
+    }
+    return int64_t{word} * 64 + 63 - __builtin_clzll(bits);
+  }
+
  private:
+  static const uintptr_t kPageBytes = 4096;
+  uint32_t numWords_;
   uint64_t *words_;
 };
 
