@@ -5,6 +5,9 @@
 #include <string.h>
 #include <strings.h>
 
+#include <string>
+#include <vector>
+
 #include "support/assertion.h"
 #include "support/html-utils.h"
 
@@ -77,17 +80,7 @@ bool WordIsWorthIndexing(const char *word, hashset *stopWords) {
   return WordIsWellFormed(word) && HashSetLookup(stopWords, &word) == NULL;
 }
 
-// Articles are scanned one after another, so the one being scanned, when a word
-// lists it already, is nearly always its last entry: looked at before a search.
-static int LastPositionIfItIs(const vector *articles, int articleIndex) {
-  int last = VectorLength(articles) - 1;
-  if (last < 0) return kNotFound;
-  const rssRelevantArticleEntry *entry =
-      static_cast<const rssRelevantArticleEntry *>(VectorNth(articles, last));
-  return entry->articleIndex == articleIndex ? last : kNotFound;
-}
-
-void AddWordToIndices(hashset *indices, const char *word, int articleIndex) {
+void AddWordToIndices(hashset *indices, const char *word, int articleIndex, int occurrences) {
   rssIndexEntry key;
   memset(&key, 0, sizeof key);
   key.meaningfulWord = const_cast<char *>(word);
@@ -103,25 +96,94 @@ void AddWordToIndices(hashset *indices, const char *word, int articleIndex) {
 
   rssRelevantArticleEntry article = {articleIndex, 0};
   vector *articles = &existingIndexEntry->relevantArticles;
-  int position = LastPositionIfItIs(articles, articleIndex);
-  if (position == kNotFound) {
-    position = VectorSearch(articles, &article, ArticleIndexCompare, 0, false);
-  }
+  int position = VectorSearch(articles, &article, ArticleIndexCompare, 0, false);
   if (position == kNotFound) {
     VectorAppend(articles, &article);
     position = VectorLength(articles) - 1;
   }
-  static_cast<rssRelevantArticleEntry *>(VectorNth(articles, position))->freq++;
+  static_cast<rssRelevantArticleEntry *>(VectorNth(articles, position))->freq += occurrences;
 }
+
+namespace {
+
+// The words of one article, counted before they reach the index: an article
+// repeats its words many times, and one index update per distinct word costs
+// far less than one per occurrence. Words that differ only in letter case are
+// one word, spelled as it was first added.
+class ArticleWordCounts {
+ public:
+  ArticleWordCounts() : slots_(1024, 0) {}
+
+  void Add(const char *word) {
+    unsigned hash = 0;
+    size_t length = 0;
+    for (; word[length] != '\0'; length++) {
+      hash = hash * static_cast<unsigned>(kHashMultiplier) +
+             static_cast<unsigned>(FoldedForHash(word[length]));
+    }
+    size_t mask = slots_.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      if (slots_[slot] == 0) {
+        entries_.push_back({spellings_.size(), length, hash, 1});
+        spellings_.append(word, length + 1);
+        slots_[slot] = entries_.size();
+        if (2 * entries_.size() > slots_.size()) Grow();
+        return;
+      }
+      Entry &entry = entries_[slots_[slot] - 1];
+      if (entry.hash == hash && entry.length == length &&
+          strncasecmp(&spellings_[entry.start], word, length) == 0) {
+        entry.count++;
+        return;
+      }
+    }
+  }
+
+  // Calls visit(word, count) for each word, in the order of first addition.
+  template <typename Visit>
+  void ForEach(Visit visit) const {
+    for (const Entry &entry : entries_) visit(&spellings_[entry.start], entry.count);
+  }
+
+ private:
+  struct Entry {
+    size_t start;  // of its zero-terminated spelling in spellings_
+    size_t length;
+    unsigned hash;
+    int count;
+  };
+
+  void Grow() {
+    slots_.assign(2 * slots_.size(), 0);
+    size_t mask = slots_.size() - 1;
+    for (size_t i = 0; i < entries_.size(); i++) {
+      size_t slot = entries_[i].hash & mask;
+      while (slots_[slot] != 0) slot = (slot + 1) & mask;
+      slots_[slot] = i + 1;
+    }
+  }
+
+  std::string spellings_;
+  std::vector<Entry> entries_;
+  std::vector<size_t> slots_;  // open addressing: 0 empty, else an entry's index + 1
+};
+
+}  // namespace
 
 void ScanArticle(streamtokenizer *st, int articleID, hashset *indices, hashset *stopWords) {
   char word[1024];
+  ArticleWordCounts counts;
   while (STNextToken(st, word, sizeof word)) {
     if (strcmp(word, "<") == 0) {
       SkipIrrelevantContent(st);
     } else {
       RemoveEscapeCharacters(word);
-      if (WordIsWorthIndexing(word, stopWords)) AddWordToIndices(indices, word, articleID);
+      if (WordIsWellFormed(word)) counts.Add(word);
     }
   }
+  counts.ForEach([&](const char *countedWord, int occurrences) {
+    if (WordIsWorthIndexing(countedWord, stopWords)) {
+      AddWordToIndices(indices, countedWord, articleID, occurrences);
+    }
+  });
 }

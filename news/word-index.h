@@ -56,9 +56,9 @@ bool WordIsWellFormed(const char *word);
 // True when word is well-formed and, in any letter case, no stop word.
 bool WordIsWorthIndexing(const char *word, hashset *stopWords);
 
-// Counts one occurrence of word in article articleIndex, making its entry on first
-// sight. Articles must be counted in increasing id order.
-void AddWordToIndices(hashset *indices, const char *word, int articleIndex);
+// Counts `occurrences` more of word in article articleIndex, making its entry on
+// first sight.
+void AddWordToIndices(hashset *indices, const char *word, int articleIndex, int occurrences);
 
 // Reads an article body from st (delimiters kTextDelimiters, kept) to its end and
 // counts every word worth indexing; markup, comments, scripts and styles are

@@ -110,6 +110,27 @@ TEST_F(ScanArticleTest, KeepsOneElementPerArticleInIdOrder) {
   EXPECT_EQ((Counts{{2, 1}}), Entry("pear").second);
 }
 
+// Thousands of distinct words in one article, each twice in another letter case
+// and then once more in a second article.
+TEST_F(ScanArticleTest, CountsManyDistinctWordsUnderTheirFirstSpelling) {
+  const int kWords = 3000;
+  std::string first, second;
+  for (int i = 0; i < kWords; i++) {
+    std::string word = "Wd" + std::to_string(i);
+    first += word + " ";
+    second += "wD" + std::to_string(i) + ", ";
+  }
+  Scan(first + second, 0);
+  Scan(second, 1);
+  EXPECT_EQ(kWords, HashSetCount(&indices_));
+  for (int i = 0; i < kWords; i += 7) {
+    std::string word = "WD" + std::to_string(i);
+    EXPECT_EQ(std::make_pair("Wd" + std::to_string(i), Counts{{0, 2}, {1, 1}}),
+              Entry(word.c_str()))
+        << word;
+  }
+}
+
 TEST_F(ScanArticleTest, AnArticleScannedAgainAfterAnotherCountsInItsOwnElement) {
   Scan("apple", 0);
   Scan("apple", 1);
