@@ -96,7 +96,15 @@ void AddWordToIndices(hashset *indices, const char *word, int articleIndex, int 
 
   rssRelevantArticleEntry article = {articleIndex, 0};
   vector *articles = &existingIndexEntry->relevantArticles;
-  int position = VectorSearch(articles, &article, ArticleIndexCompare, 0, false);
+  // Lists grow in article order while articles are scanned, so an article after
+  // the last one listed is new to the list without a search.
+  int length = VectorLength(articles);
+  bool afterTheLast =
+      length == 0 ||
+      static_cast<rssRelevantArticleEntry *>(VectorNth(articles, length - 1))->articleIndex <
+          articleIndex;
+  int position =
+      afterTheLast ? kNotFound : VectorSearch(articles, &article, ArticleIndexCompare, 0, false);
   if (position == kNotFound) {
     VectorAppend(articles, &article);
     position = VectorLength(articles) - 1;

@@ -57,7 +57,8 @@ bool WordIsWellFormed(const char *word);
 bool WordIsWorthIndexing(const char *word, hashset *stopWords);
 
 // Counts `occurrences` more of word in article articleIndex, making its entry on
-// first sight.
+// first sight. Articles must first be counted in increasing id order; counting
+// one again later is allowed.
 void AddWordToIndices(hashset *indices, const char *word, int articleIndex, int occurrences);
 
 // Reads an article body from st (delimiters kTextDelimiters, kept) to its end and
