@@ -25,13 +25,21 @@ static int32_t FoldedForHash(char c) {
   return byte;
 }
 
-int StringHash(const void *elem, int numBuckets) {
-  const char *text = *static_cast<const char *const *>(elem);
+// The word hash before its reduction to a bucket; stores the text's length.
+static uint32_t FoldedHash(const char *text, size_t *length) {
   const uint32_t multiplier = static_cast<uint32_t>(kHashMultiplier);
   uint32_t hash = 0;
-  for (const char *c = text; *c != '\0'; c++) {
-    hash = hash * multiplier + static_cast<uint32_t>(FoldedForHash(*c));
+  size_t i = 0;
+  for (; text[i] != '\0'; i++) {
+    hash = hash * multiplier + static_cast<uint32_t>(FoldedForHash(text[i]));
   }
+  *length = i;
+  return hash;
+}
+
+int StringHash(const void *elem, int numBuckets) {
+  size_t length;
+  uint32_t hash = FoldedHash(*static_cast<const char *const *>(elem), &length);
   return static_cast<int>(hash % static_cast<uint32_t>(numBuckets));
 }
 
@@ -123,12 +131,8 @@ class ArticleWordCounts {
   ArticleWordCounts() : slots_(1024, 0) {}
 
   void Add(const char *word) {
-    unsigned hash = 0;
-    size_t length = 0;
-    for (; word[length] != '\0'; length++) {
-      hash = hash * static_cast<unsigned>(kHashMultiplier) +
-             static_cast<unsigned>(FoldedForHash(word[length]));
-    }
+    size_t length;
+    uint32_t hash = FoldedHash(word, &length);
     size_t mask = slots_.size() - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
       if (slots_[slot] == 0) {
@@ -157,7 +161,7 @@ class ArticleWordCounts {
   struct Entry {
     size_t start;  // of its zero-terminated spelling in spellings_
     size_t length;
-    unsigned hash;
+    uint32_t hash;
     int count;
   };
 
