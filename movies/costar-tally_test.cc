@@ -89,8 +89,7 @@ TEST(CostarTallyTest, ShowsTheEndsOfALongListInNameOrderWhateverTheRecordLayout)
     ASSERT_TRUE(layOutMovieData(moAndTwentyTwoCostars(), kDataByteOrder, &files, &problem));
     reorderActorRecords(&files, layout.order);
     TemporaryFolder temporary;
-    writeBytes(temporary.path() + "/actordata", files.actorData);
-    writeBytes(temporary.path() + "/moviedata", files.movieData);
+    writeMovieDataFiles(temporary.path(), files);
     imdb db(temporary.path());
     MovieRecords records(db);
 
@@ -120,8 +119,7 @@ TEST(CostarTallyTest, AShortListIsWholeAndThePerformerIsNoCostar) {
   MovieDataFiles files;
   ASSERT_TRUE(layOutMovieData(credits, kDataByteOrder, &files, &problem));
   TemporaryFolder temporary;
-  writeBytes(temporary.path() + "/actordata", files.actorData);
-  writeBytes(temporary.path() + "/moviedata", files.movieData);
+  writeMovieDataFiles(temporary.path(), files);
   imdb db(temporary.path());
   MovieRecords records(db);
 

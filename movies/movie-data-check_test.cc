@@ -26,8 +26,7 @@ class MovieDataCheckTest : public testing::Test {
  protected:
 
   std::string check(const MovieDataFiles &files, ByteOrder order = ByteOrder::kLittleEndian) {
-    writeBytes(folder + "/actordata", files.actorData);
-    writeBytes(folder + "/moviedata", files.movieData);
+    writeMovieDataFiles(folder, files);
     std::string report;
     bool sound = checkMovieData(folder, order, &report);
     EXPECT_EQ(sound, report.find(": sound, ") != std::string::npos) << report;

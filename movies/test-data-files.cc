@@ -30,6 +30,11 @@ Bytes readBytes(const std::string &fileName) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void writeMovieDataFiles(const std::string &folder, const MovieDataFiles &files) {
+  writeBytes(folder + "/actordata", files.actorData);
+  writeBytes(folder + "/moviedata", files.movieData);
+}
+
 MovieCredits workedExampleCredits() {
   MovieCredits credits;
   std::string problem;

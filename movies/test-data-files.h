@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "movies/movie-credits.h"
+#include "movies/movie-data-writer.h"
 
 typedef std::vector<unsigned char> Bytes;
 
@@ -26,6 +27,9 @@ class TemporaryFolder {
 
 void writeBytes(const std::string &fileName, const Bytes &bytes);
 Bytes readBytes(const std::string &fileName);
+
+// Writes both files of `files` into `folder` as actordata and moviedata.
+void writeMovieDataFiles(const std::string &folder, const MovieDataFiles &files);
 
 // Credits whose records fall on the worked positions of the format: names of 2, 5
 // and 6 bytes ("Al", "Bobby", "Carmen"), titles of 3 and 4 bytes ("Cab" of 1900 with
