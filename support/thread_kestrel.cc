@@ -286,6 +286,20 @@ void PrintThreadStatus(const MyThread *thread) {
   }
 }
 
+// Prints every live entry of one of the two registries, raised to the listing
+// priority so that the listing is not interleaved with the threads it shows.
+template <typename Entry, typename Count, typename Printer>
+void ListRegistry(Entry *const registry, const Count &count, Printer print) {
+  CheckInitialized();
+  setpriority(PRIO_PROCESS, 0, kListingPriority);
+  AcquirePrivateLock();
+  for (int slot = 0; slot < count; slot++) {
+    if (registry[slot] != NULL) print(registry[slot]);
+  }
+  setpriority(PRIO_PROCESS, 0, 0);
+  ReleasePrivateLock();
+}
+
 void SemaphoreAdd(Semaphore s) {
   AcquirePrivateLock();
   int slot = 0;
@@ -385,16 +399,7 @@ void ThreadSleep(int microSecs) {
   nanosleep(&pause, NULL);
 }
 
-void ListAllThreads() {
-  CheckInitialized();
-  setpriority(PRIO_PROCESS, 0, kListingPriority);
-  AcquirePrivateLock();
-  for (int slot = 0; slot < numThreads; slot++) {
-    if (threadList[slot] != NULL) PrintThreadStatus(threadList[slot]);
-  }
-  setpriority(PRIO_PROCESS, 0, 0);
-  ReleasePrivateLock();
-}
+void ListAllThreads() { ListRegistry(threadList, numThreads, PrintThreadStatus); }
 
 void AcquireLibraryLock() {
   CheckInitialized();
@@ -477,13 +482,4 @@ const char *SemaphoreName(Semaphore s) {
   return s->name;
 }
 
-void ListAllSemaphores() {
-  CheckInitialized();
-  setpriority(PRIO_PROCESS, 0, kListingPriority);
-  AcquirePrivateLock();
-  for (int slot = 0; slot < numSemas; slot++) {
-    if (semaList[slot] != NULL) PrintSemaphoreStatus(semaList[slot]);
-  }
-  setpriority(PRIO_PROCESS, 0, 0);
-  ReleasePrivateLock();
-}
+void ListAllSemaphores() { ListRegistry(semaList, numSemas, PrintSemaphoreStatus); }
