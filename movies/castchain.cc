@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "movie-build-config.h"
 #include "movies/chain-search.h"
 #include "movies/imdb-utils.h"
 #include "movies/imdb.h"
@@ -13,7 +14,7 @@
 
 // The Solaris build reads its fixed big-endian folder whatever OSTYPE says.
 static std::string dataDirectory() {
-  if (kSolarisBuild) return std::string(MOVIE_DATA_ROOT) + "big-endian";
+  if (kSolarisBuild) return std::string(kMovieDataRoot) + "big-endian";
   return determinePathToData();
 }
 

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "movie-build-config.h"
 #include "movies/costar-tally.h"
 #include "movies/imdb-utils.h"
 #include "movies/imdb.h"

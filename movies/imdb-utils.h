@@ -24,7 +24,11 @@ struct film {
 // Returns the data root followed by "little-endian/" when OSTYPE is "linux" and by
 // "big-endian/" when it is "solaris" (either ignoring case); for any other value,
 // or none, writes "Unsupported OS... bailing" on standard error and exits with 1.
-// The data root is the build's MOVIE_DATA_ROOT.
 const std::string determinePathToData();
+
+// The data root: an absolute folder ending in "/". Each program defines it from
+// its build configuration, so that the library is compiled once for every copy
+// of a program and a copy built for tests can read another root.
+extern const char kMovieDataRoot[];
 
 #endif  // MOVIES_IMDB_UTILS_H_

@@ -4,6 +4,9 @@
 
 #include "gtest/gtest.h"
 
+// The data root that a program built for these tests would be configured with.
+const char kMovieDataRoot[] = "/data/root/";
+
 TEST(FilmTest, EqualOnlyWhenTitleAndYearAreEqual) {
   EXPECT_TRUE((film{"Dusk", "1999"} == film{"Dusk", "1999"}));
   EXPECT_FALSE((film{"Dusk", "1999"} == film{"Dusk", "2000"}));

@@ -8,6 +8,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include "news-build-config.h"
 #include "news/word-index.h"
 #include "support/hashset.h"
 #include "support/platform.h"
