@@ -20,16 +20,15 @@ bool parseNumber(const std::string &text, unsigned long long low, unsigned long 
   return true;
 }
 
-// Reads the value of `option`, the argument after it, into `value`.
-bool parseOptionValue(const std::string &option, int *i, int argc, const char *const argv[],
-                      unsigned long long low, unsigned long long high, unsigned long long *value,
-                      std::string *err) {
+// Reads `text`, the argument after `option` or null when there is none, as a whole
+// number from `low` to `high`.
+bool parseOptionValue(const std::string &option, const char *text, unsigned long long low,
+                      unsigned long long high, unsigned long long *value, std::string *err) {
   const std::string range = std::to_string(low) + " to " + std::to_string(high);
-  if (*i + 1 >= argc) {
+  if (text == nullptr) {
     *err = "\"" + option + "\" needs a whole number from " + range + " after it.";
     return false;
   }
-  const std::string text = argv[++*i];
   if (!parseNumber(text, low, high, value)) {
     *err = "\"" + option + "\" needs a whole number from " + range + ", not \"" + text + "\".";
     return false;
@@ -55,6 +54,7 @@ bool parseOptions(int argc, const char *const argv[], Options *options, std::str
       setGrammarFileName(argument, options);
       return true;
     }
+    const char *next = i + 1 < argc ? argv[i + 1] : nullptr;
     unsigned long long value;
     if (argument == "--help") {
       options->help = true;
@@ -62,13 +62,15 @@ bool parseOptions(int argc, const char *const argv[], Options *options, std::str
     } else if (argument == "--check") {
       options->check = true;
     } else if (argument == "--seed") {
-      if (!parseOptionValue(argument, &i, argc, argv, 0, UINT_MAX, &value, err)) return false;
+      if (!parseOptionValue(argument, next, 0, UINT_MAX, &value, err)) return false;
       options->seedGiven = true;
       options->seed = static_cast<unsigned int>(value);
+      i++;
     } else if (argument == "--count") {
-      if (!parseOptionValue(argument, &i, argc, argv, 1, INT_MAX, &value, err)) return false;
+      if (!parseOptionValue(argument, next, 1, INT_MAX, &value, err)) return false;
       options->countGiven = true;
       options->count = static_cast<int>(value);
+      i++;
     } else {
       *err = "Unknown option \"" + argument + "\".";
       return false;
