@@ -37,7 +37,8 @@ TEST(GrammarCheckTest, ReportsEachFaultWithItsLine) {
     Lines lines;
     bool hasError;
   } cases[] = {
-      {"a clean grammar", "{\n<start>\nthe <pet> sat ;\n;\n}\n{\n<pet>\ncat ;\ndog ;\n}\n", {}, false},
+      {"a clean grammar", "{\n<start>\nthe <pet> sat ;\n;\n}\n{\n<pet>\ncat ;\ndog ;\n}\n",
+       {}, false},
       {"an undefined nonterminal, once for each line it is used on",
        "{\n<start>\nthe <cat> saw <cat> ;\n<cat> ;\nthe <dog> ;\n}\n",
        {"g:3: error: \"<cat>\" is used but not defined.",
