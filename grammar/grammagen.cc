@@ -6,6 +6,7 @@
 
 #include "grammar/grammar.h"
 #include "grammar/sentence.h"
+#include "support/process-hygiene.h"
 
 static const int kNumSentencesNeeded = 3;
 
@@ -71,6 +72,7 @@ static bool openGrammarFile(const char *fileName, std::ifstream &infile) {
 }
 
 int main(int argc, char *argv[]) {
+  guardStandardStreams("grammagen");
   if (argc < 2) return reportMissingArgument();
   std::ifstream infile;
   if (!openGrammarFile(argv[1], infile)) return reportUnopenedFile(argv[1]);
