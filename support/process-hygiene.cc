@@ -8,60 +8,48 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <ext/stdio_sync_filebuf.h>
 #include <iostream>
-#include <streambuf>
 
 namespace {
 
 const char *gProgramName = "";
 int gFirstWriteError = 0;
 
-void noteWriteError() {
-  if (gFirstWriteError == 0) gFirstWriteError = errno != 0 ? errno : EIO;
+// stdio drops the bytes of a failed write and forgets why it failed; standard
+// output goes through this function instead, which keeps the first reason.
+ssize_t writeStandardOutput(void *, const char *bytes, size_t size) {
+  size_t written = 0;
+  while (written < size) {
+    ssize_t result = write(STDOUT_FILENO, bytes + written, size - written);
+    if (result < 0 && errno == EINTR) continue;
+    if (result <= 0) {
+      if (gFirstWriteError == 0) gFirstWriteError = result < 0 ? errno : EIO;
+      return -1;
+    }
+    written += static_cast<size_t>(result);
+  }
+  return static_cast<ssize_t>(written);
 }
 
-// Passes std::cout's output on to the buffer it had and keeps the reason of the
-// first failed write: stdio drops the unwritten bytes and the stream stops
-// writing, so by exit the reason would be lost.
-class ReasonKeepingBuffer : public std::streambuf {
- public:
-  explicit ReasonKeepingBuffer(std::streambuf *next) : next_(next) {}
+// Puts stdout, and std::cout with it, on a stream that writes through
+// writeStandardOutput, buffered as stdio buffers descriptor 1 itself.
+void keepReasonsOfFailedWrites() {
+  cookie_io_functions_t functions = {nullptr, writeStandardOutput, nullptr, nullptr};
+  FILE *output = fopencookie(nullptr, "w", functions);
+  if (output == nullptr) return;
+  setvbuf(output, nullptr, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, BUFSIZ);
+  stdout = output;
+  static __gnu_cxx::stdio_sync_filebuf<char> coutBuffer(output);
+  std::cout.rdbuf(&coutBuffer);
+}
 
- protected:
-  int overflow(int c) override {
-    if (c == traits_type::eof()) return sync() == 0 ? 0 : c;
-    errno = 0;
-    int written = next_->sputc(traits_type::to_char_type(c));
-    if (written == traits_type::eof()) noteWriteError();
-    return written;
-  }
-  std::streamsize xsputn(const char *text, std::streamsize length) override {
-    errno = 0;
-    std::streamsize written = next_->sputn(text, length);
-    if (written != length) noteWriteError();
-    return written;
-  }
-  int sync() override {
-    errno = 0;
-    int result = next_->pubsync();
-    if (result != 0) noteWriteError();
-    return result;
-  }
-
- private:
-  std::streambuf *next_;
-};
-
-// Runs at exit, after main has returned or exit was called. std::cout writes
-// through stdio, so flushing stdout covers both kinds of output.
+// Runs at exit, after main has returned or exit was called.
 void checkStandardOutput() {
-  errno = 0;
-  if (fflush(stdout) != 0) noteWriteError();
-  if (ferror(stdout) || std::cout.bad()) noteWriteError();
-  if (gFirstWriteError == 0) return;
-  if (gFirstWriteError != EPIPE) {
-    fprintf(stderr, "%s: write error: %s\n", gProgramName, strerror(gFirstWriteError));
-  }
+  bool failed = fflush(stdout) != 0 || ferror(stdout) || std::cout.bad();
+  if (!failed) return;
+  int error = gFirstWriteError != 0 ? gFirstWriteError : EIO;
+  if (error != EPIPE) fprintf(stderr, "%s: write error: %s\n", gProgramName, strerror(error));
   _exit(1);
 }
 
@@ -75,7 +63,6 @@ void guardStandardStreams(const char *program) {
     if (open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) _exit(1);
   }
   signal(SIGPIPE, SIG_DFL);
-  static ReasonKeepingBuffer coutBuffer(std::cout.rdbuf());
-  std::cout.rdbuf(&coutBuffer);
+  keepReasonsOfFailedWrites();
   atexit(checkStandardOutput);
 }
