@@ -14,7 +14,7 @@
 
 // The Solaris build reads its fixed big-endian folder whatever OSTYPE says.
 static std::string dataDirectory() {
-  if (kSolarisBuild) return std::string(MOVIE_DATA_ROOT) + "big-endian";
+  if (kSolarisBuild) return movieDataRoot() + "big-endian";
   return determinePathToData();
 }
 

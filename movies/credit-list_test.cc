@@ -41,6 +41,12 @@ TEST(CreditListTest, NamesTheFirstBadLineAndWhatIsWrong) {
       {"Mo Tan\t\t2001", "list.tsv:3: the title is empty"},
       {std::string("Mo\0Tan", 6), "list.tsv:3: the performer's name holds a NUL byte"},
       {std::string("Mo Tan\tZi\0nc\t2001", 17), "list.tsv:3: the title holds a NUL byte"},
+      {"Mo Tan\tZinc\t1999\r", "list.tsv:3: the line ends in a carriage return (CRLF file?)"},
+      {"Mo Tan\r", "list.tsv:3: the line ends in a carriage return (CRLF file?)"},
+      {"Mo Tan \tZinc\t2001",
+       "list.tsv:3: the performer's name \"Mo Tan \" begins or ends with a blank"},
+      {" Mo Tan", "list.tsv:3: the performer's name \" Mo Tan\" begins or ends with a blank"},
+      {"Mo Tan\t Zinc\t2001", "list.tsv:3: the title \" Zinc\" begins or ends with a blank"},
   };
   for (const Case &c : cases) {
     std::istringstream in("Al Vee\tZinc\t2001\n\n" + c.line + "\nLate\tLine\t2000\n");

@@ -24,7 +24,14 @@ struct film {
 // Returns the data root followed by "little-endian/" when OSTYPE is "linux" and by
 // "big-endian/" when it is "solaris" (either ignoring case); for any other value,
 // or none, writes "Unsupported OS... bailing" on standard error and exits with 1.
-// The data root is the build's MOVIE_DATA_ROOT.
+// The data root is movieDataRoot().
 const std::string determinePathToData();
+
+// The data root, ending in "/": the build's MOVIE_DATA_ROOT. The copies built for
+// installing are given MOVIE_DATA_ROOT_BESIDE_PROGRAM, the data root relative to
+// the folder of the running program, so that an installed tree still finds its
+// data after being moved; they fall back to MOVIE_DATA_ROOT when their own path
+// cannot be read.
+std::string movieDataRoot();
 
 #endif  // MOVIES_IMDB_UTILS_H_
