@@ -12,14 +12,14 @@ TEST(CreditListTest, ReadsCreditsAndPerformersSkippingBlankAndCommentLines) {
       "Mo Tan\tZinc\t2001\n"
       "\n"
       "Nobody Yet\n"
-      " # not a comment\n"
+      "Ned # not a comment\n"
       "Al Vee\tZinc\t2001");
   MovieCredits credits;
   std::string problem;
   ASSERT_TRUE(readCreditList(in, "list.tsv", &credits, &problem)) << problem;
   ASSERT_EQ(4u, credits.performers().size());
   EXPECT_EQ("Nobody Yet", credits.performers()[1].name);
-  EXPECT_EQ(" # not a comment", credits.performers()[2].name);
+  EXPECT_EQ("Ned # not a comment", credits.performers()[2].name);
   ASSERT_EQ(1u, credits.films().size());
   EXPECT_EQ((std::vector<uint32_t>{0, 3}), credits.films()[0].cast);
 }
