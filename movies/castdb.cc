@@ -229,15 +229,14 @@ static int find(int argc, char **argv) {
   for (const std::string &word : words) typed += (typed.empty() ? "" : " ") + word;
 
   NameFolder folder;
-  std::string problem;
-  if (!folder.ready(&problem)) {
-    fprintf(stderr, "castdb: %s\n", problem.c_str());
-    return kFindTrouble;
-  }
-  NameQuery query(words, &folder);
-  if (query.empty()) return findUsage();
+  NameQuery query;
   NameSearchResult result;
-  if (!searchNames(dataDir, orderOfFolder(dataDir), query, &folder, limit, &result, &problem)) {
+  std::string problem;
+  if (NameQuery::fromTypedWords(words, &folder, &query, &problem) && query.empty()) {
+    return findUsage();
+  }
+  if (!problem.empty() ||
+      !searchNames(dataDir, orderOfFolder(dataDir), query, &folder, limit, &result, &problem)) {
     fprintf(stderr, "castdb: %s\n", problem.c_str());
     return kFindTrouble;
   }

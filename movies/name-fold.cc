@@ -9,43 +9,43 @@
 // lower-case forms that lowering keeps apart (final sigma).
 static const char kFoldRules[] = "NFD; [:Nonspacing Mark:] Remove; Latin-ASCII; Lower; NFC";
 
-NameFolder::NameFolder() {
-  UErrorCode status = U_ZERO_ERROR;
-  transliterator_.reset(icu::Transliterator::createInstance(kFoldRules, UTRANS_FORWARD, status));
-  if (U_FAILURE(status) || transliterator_ == nullptr) {
-    transliterator_.reset();
-    setupError_ = std::string("cannot set up Unicode folding: ") + u_errorName(status);
-  }
-}
+NameFolder::NameFolder() = default;
 
 NameFolder::~NameFolder() = default;
 
-bool NameFolder::ready(std::string *err) const {
+bool NameFolder::setUp(std::string *err) {
   if (transliterator_ != nullptr) return true;
-  *err = setupError_;
+  UErrorCode status = U_ZERO_ERROR;
+  transliterator_.reset(icu::Transliterator::createInstance(kFoldRules, UTRANS_FORWARD, status));
+  if (U_SUCCESS(status) && transliterator_ != nullptr) return true;
+  transliterator_.reset();
+  *err = std::string("cannot set up Unicode folding: ") + u_errorName(status);
   return false;
 }
 
-std::string NameFolder::foldWhole(std::string_view text) const {
+bool NameFolder::foldWhole(std::string_view text, std::string *folded, std::string *err) {
+  if (!setUp(err)) return false;
   icu::UnicodeString unicode =
       icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   transliterator_->transliterate(unicode);
   unicode.foldCase();
-  std::string folded;
-  unicode.toUTF8String(folded);
-  return folded;
+  folded->clear();
+  unicode.toUTF8String(*folded);
+  return true;
 }
 
-const std::string &NameFolder::foldedCharacter(int32_t character) {
+const std::string *NameFolder::foldedCharacter(int32_t character, std::string *err) {
   auto known = foldedCharacters_.find(character);
-  if (known != foldedCharacters_.end()) return known->second;
+  if (known != foldedCharacters_.end()) return &known->second;
   char utf8[U8_MAX_LENGTH];
   int32_t length = 0;
   U8_APPEND_UNSAFE(utf8, length, character);
-  return foldedCharacters_[character] = foldWhole(std::string_view(utf8, length));
+  std::string folded;
+  if (!foldWhole(std::string_view(utf8, length), &folded, err)) return nullptr;
+  return &(foldedCharacters_[character] = folded);
 }
 
-void NameFolder::fold(std::string_view text, std::string *folded) {
+bool NameFolder::fold(std::string_view text, std::string *folded, std::string *err) {
   folded->clear();
   const char *bytes = text.data();
   int32_t length = static_cast<int32_t>(text.size());
@@ -62,8 +62,11 @@ void NameFolder::fold(std::string_view text, std::string *folded) {
     U8_NEXT(bytes, i, length, character);
     if (character < 0) {
       folded->append(bytes + start, i - start);
-    } else {
-      folded->append(foldedCharacter(character));
+      continue;
     }
+    const std::string *foldedCharacter = this->foldedCharacter(character, err);
+    if (foldedCharacter == nullptr) return false;
+    folded->append(*foldedCharacter);
   }
+  return true;
 }

@@ -15,6 +15,8 @@ U_NAMESPACE_BEGIN
 class Transliterator;
 U_NAMESPACE_END
 
+// The transliteration is set up on the first character beyond ASCII, as setting
+// it up costs more than searching a large database of ASCII names.
 class NameFolder {
  public:
   NameFolder();
@@ -22,24 +24,21 @@ class NameFolder {
   NameFolder(const NameFolder &) = delete;
   NameFolder &operator=(const NameFolder &) = delete;
 
-  // True when the transliteration could be set up; otherwise false with `err`
-  // telling why, and fold() must not be called.
-  bool ready(std::string *err) const;
-
-  // Replaces `folded` with the folded form of the UTF-8 `text`. ASCII is only
-  // lowered; every other character is folded alone and remembered. Bytes that
-  // are not UTF-8 are kept as they are.
-  void fold(std::string_view text, std::string *folded);
+  // Replaces `folded` with the folded form of the UTF-8 `text` and returns true.
+  // ASCII is only lowered; every other character is folded alone and
+  // remembered. Bytes that are not UTF-8 are kept as they are. Returns false
+  // with `err` set when the transliteration cannot be set up.
+  bool fold(std::string_view text, std::string *folded, std::string *err);
 
   // The whole of `text` folded at once, without the per-character shortcut: the
-  // plain form that fold() must agree with.
-  std::string foldWhole(std::string_view text) const;
+  // plain form that fold() must agree with. False with `err` as for fold().
+  bool foldWhole(std::string_view text, std::string *folded, std::string *err);
 
  private:
-  const std::string &foldedCharacter(int32_t character);
+  bool setUp(std::string *err);
+  const std::string *foldedCharacter(int32_t character, std::string *err);
 
   std::unique_ptr<icu::Transliterator> transliterator_;
-  std::string setupError_;
   std::unordered_map<int32_t, std::string> foldedCharacters_;
 };
 

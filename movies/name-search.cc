@@ -1,36 +1,78 @@
 #include "movies/name-search.h"
 
 #include <fcntl.h>
+#include <string.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 
-NameQuery::NameQuery(const std::vector<std::string> &words, NameFolder *folder) {
+bool NameQuery::fromTypedWords(const std::vector<std::string> &words, NameFolder *folder,
+                               NameQuery *query, std::string *err) {
+  query->words_.clear();
+  query->phrase_.clear();
+  query->wordsLongestFirst_.clear();
+  query->caseBits_.clear();
   std::string folded;
   for (const std::string &word : words) {
-    folder->fold(word, &folded);
+    if (!folder->fold(word, &folded, err)) return false;
     // A word typed with blanks inside ("evander quilford" as one argument)
     // counts as the words it holds.
     size_t start = 0;
     while (start < folded.size()) {
       size_t end = folded.find(' ', start);
       if (end == std::string::npos) end = folded.size();
-      if (end > start) words_.push_back(folded.substr(start, end - start));
+      if (end > start) query->words_.push_back(folded.substr(start, end - start));
       start = end + 1;
     }
   }
-  for (const std::string &word : words_) {
-    if (!phrase_.empty()) phrase_ += ' ';
-    phrase_ += word;
+  for (const std::string &word : query->words_) {
+    if (!query->phrase_.empty()) query->phrase_ += ' ';
+    query->phrase_ += word;
   }
+  // The longest word is the likeliest to be missing from a name.
+  query->wordsLongestFirst_ = query->words_;
+  std::stable_sort(query->wordsLongestFirst_.begin(), query->wordsLongestFirst_.end(),
+                   [](const std::string &a, const std::string &b) { return a.size() > b.size(); });
+  for (const std::string &word : query->wordsLongestFirst_) {
+    std::string bits;
+    for (char c : word) bits += c >= 'a' && c <= 'z' ? ' ' : '\0';  // ' ' is 0x20
+    query->caseBits_.push_back(bits);
+  }
+  return true;
+}
+
+// True when `word`, not empty, occurs in `text`, where a byte of `text` ORed
+// with the word's case bit at that place must equal the word's byte: an ASCII
+// name matches its folded form without being lowered first. Names are short: a
+// plain loop beats a general search that starts up for every name.
+static bool holdsWord(std::string_view text, const std::string &word,
+                      const std::string &caseBits) {
+  if (word.size() > text.size()) return false;
+  const unsigned char *bytes = reinterpret_cast<const unsigned char *>(text.data());
+  const unsigned char *wordBytes = reinterpret_cast<const unsigned char *>(word.data());
+  const unsigned char *bits = reinterpret_cast<const unsigned char *>(caseBits.data());
+  size_t length = word.size();
+  size_t lastStart = text.size() - length;
+  for (size_t start = 0; start <= lastStart; start++) {
+    if ((bytes[start] | bits[0]) != wordBytes[0]) continue;
+    size_t k = 1;
+    while (k < length && (bytes[start + k] | bits[k]) == wordBytes[k]) k++;
+    if (k == length) return true;
+  }
+  return false;
+}
+
+bool NameQuery::holdsEveryWord(std::string_view name) const {
+  for (size_t i = 0; i < wordsLongestFirst_.size(); i++) {
+    if (!holdsWord(name, wordsLongestFirst_[i], caseBits_[i])) return false;
+  }
+  return true;
 }
 
 NameRank NameQuery::rank(std::string_view foldedBase, std::string_view folded) const {
-  for (const std::string &word : words_) {
-    if (folded.find(word) == std::string_view::npos) return NameRank::kNone;
-  }
+  if (!holdsEveryWord(folded)) return NameRank::kNone;
   if (foldedBase == phrase_) return NameRank::kExact;
   if (foldedBase.compare(0, phrase_.size(), phrase_) == 0) return NameRank::kStartsWith;
   return NameRank::kContains;
@@ -67,6 +109,11 @@ size_t namesakeBaseLength(std::string_view name, unsigned *numeral) {
 }
 
 namespace {
+
+bool damagedRecord(const std::string &path, int32_t entry, std::string *err) {
+  *err = path + ": the record of table entry " + std::to_string(entry) + " lies outside the file";
+  return false;
+}
 
 // One data file mapped read-only for the length of a search.
 class MappedFile {
@@ -166,8 +213,84 @@ class BestCandidates {
   std::vector<Candidate> kept_;
 };
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool kLittleEndianHost = true;
+#else
+constexpr bool kLittleEndianHost = false;
+#endif
+
+constexpr uint64_t kEveryByte(unsigned char value) { return 0x0101010101010101ull * value; }
+
+// The high bit of each zero byte of `v`; a byte above a zero byte may be marked
+// too, never one below the first zero.
+uint64_t zeroBytes(uint64_t v) { return (v - kEveryByte(1)) & ~v & kEveryByte(0x80); }
+
+// Marks the places in eight bytes where the first two bytes of a word may begin,
+// case bits applied as in holdsWord.
+class WordStartFilter {
+ public:
+  WordStartFilter(const std::string &word, const std::string &caseBits)
+      : first_(kEveryByte(word[0])),
+        firstBits_(kEveryByte(caseBits[0])),
+        // A word of one byte: every second byte matches.
+        second_(kEveryByte(word.size() > 1 ? word[1] : 0xff)),
+        secondBits_(kEveryByte(word.size() > 1 ? caseBits[1] : 0xff)) {}
+
+  // `chunk` holds the bytes from some place, `next` those from one place on.
+  uint64_t places(uint64_t chunk, uint64_t next) const {
+    return zeroBytes((chunk | firstBits_) ^ first_) & zeroBytes((next | secondBits_) ^ second_);
+  }
+
+ private:
+  uint64_t first_, firstBits_, second_, secondBits_;
+};
+
+// Where a name ends, whether it is all ASCII, and whether it may hold the
+// filter's word (false only when it surely does not).
+struct ScannedName {
+  const unsigned char *nul;  // `end` when no NUL comes before it
+  bool ascii;
+  bool mayHoldWord;
+};
+
+// Scans the name at `start` eight bytes at a time where it can: a search reads
+// millions of names, and most hold neither the word's first two bytes nor a
+// byte beyond ASCII.
+ScannedName scanName(const unsigned char *start, const unsigned char *end,
+                     const WordStartFilter &filter) {
+  const unsigned char *p = start;
+  uint64_t bits = 0, places = 0;
+  if (kLittleEndianHost) {
+    while (end - p >= 9) {
+      uint64_t chunk, next;
+      memcpy(&chunk, p, 8);
+      memcpy(&next, p + 1, 8);
+      uint64_t zeros = zeroBytes(chunk);
+      // On a little-endian host the first byte is the lowest: the bits below
+      // the first zero byte's mark are those of the bytes before it.
+      uint64_t beforeNul = zeros == 0 ? ~uint64_t{0} : (zeros & -zeros) - 1;
+      bits |= chunk & beforeNul;
+      places |= filter.places(chunk, next) & beforeNul;
+      if (zeros != 0) {
+        return {p + __builtin_ctzll(zeros) / 8, (bits & kEveryByte(0x80)) == 0, places != 0};
+      }
+      p += 8;
+    }
+  }
+  for (; p < end && *p != 0; p++) bits |= *p;
+  return {p, (bits & kEveryByte(0x80)) == 0, true};
+}
+
+int32_t offsetAt(const unsigned char *bytes, ByteOrder order) {
+  uint32_t b0 = bytes[0], b1 = bytes[1], b2 = bytes[2], b3 = bytes[3];
+  return static_cast<int32_t>(order == ByteOrder::kBigEndian ? b0 << 24 | b1 << 16 | b2 << 8 | b3
+                                                             : b3 << 24 | b2 << 16 | b1 << 8 | b0);
+}
+
 // Ranks every record name of one data file; `isMovieFile` tells whether a year
-// byte follows each name. False with `err` when the file's names lie outside it.
+// byte follows each name. Only names beyond ASCII go through the folder, and
+// only names that may hold the longest word are checked for every word.
+// False with `err` when the file's names lie outside it or folding fails.
 bool rankNames(const MappedFile &file, const std::string &path, ByteOrder order,
                bool isMovieFile, const NameQuery &query, NameFolder *folder,
                BestCandidates *best, std::string *err) {
@@ -177,24 +300,33 @@ bool rankNames(const MappedFile &file, const std::string &path, ByteOrder order,
     *err = path + ": its header count does not fit the file (damaged, or of the other byte order)";
     return false;
   }
+  const unsigned char *data = bytes.at(0);
+  const unsigned char *fileEnd = data + bytes.size();
+  WordStartFilter filter(query.longestWord(), query.longestWordCaseBits());
   std::string folded, foldedBase;
   for (int32_t i = 0; i < count; i++) {
-    int32_t offset;
-    std::string_view name;
-    unsigned char yearByte = 0;
-    bytes.readInt32(4 + int64_t{4} * i, &offset);
-    if (!bytes.readText(offset, &name) ||
-        (isMovieFile && !bytes.readByte(int64_t{offset} + name.size() + 1, &yearByte))) {
-      *err = path + ": the record of table entry " + std::to_string(i) + " lies outside the file";
-      return false;
+    int32_t offset = offsetAt(data + 4 + int64_t{4} * i, order);
+    // A year byte, when there is one, must follow the NUL inside the file.
+    const unsigned char *end = fileEnd - (isMovieFile ? 1 : 0);
+    if (offset < 0 || offset >= end - data) return damagedRecord(path, i, err);
+    const unsigned char *start = data + offset;
+    ScannedName scanned = scanName(start, end, filter);
+    const unsigned char *p = scanned.nul;
+    if (p == end) return damagedRecord(path, i, err);
+    if (scanned.ascii && !scanned.mayHoldWord) continue;
+    std::string_view name(reinterpret_cast<const char *>(start), p - start);
+    // An ASCII name is matched as it is stored (see holdsWord).
+    std::string_view foldedName = name;
+    if (!scanned.ascii) {
+      if (!folder->fold(name, &folded, err)) return false;
+      foldedName = folded;
     }
-    folder->fold(name, &folded);
-    if (query.rank(folded, folded) == NameRank::kNone) continue;
+    if (!query.holdsEveryWord(foldedName)) continue;
     unsigned numeral;
     std::string_view base = name.substr(0, namesakeBaseLength(name, &numeral));
-    folder->fold(base, &foldedBase);
-    int year = isMovieFile ? yearOfYearByte(yearByte) : 0;
-    best->add({query.rank(foldedBase, folded), foldedBase, numeral, year, name});
+    if (!folder->fold(base, &foldedBase, err)) return false;
+    int year = isMovieFile ? yearOfYearByte(p[1]) : 0;
+    best->add({query.rank(foldedBase, foldedName), foldedBase, numeral, year, name});
   }
   return true;
 }

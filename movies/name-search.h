@@ -20,19 +20,30 @@ enum class NameRank { kExact, kStartsWith, kContains, kNone };
 // by its name without the numeral, so that namesakes stand together.
 class NameQuery {
  public:
-  // `words` as typed; `folder` must be ready.
-  NameQuery(const std::vector<std::string> &words, NameFolder *folder);
+  // Sets `query` to `words` as typed, folded; false with `err` when folding fails.
+  static bool fromTypedWords(const std::vector<std::string> &words, NameFolder *folder,
+                             NameQuery *query, std::string *err);
 
   // kExact when the folded name is the words with single blanks between them,
   // kStartsWith when it begins so, kContains when it holds every word anywhere,
   // else kNone. `foldedBase` is the folded name without a namesake numeral.
   NameRank rank(std::string_view foldedBase, std::string_view folded) const;
 
-  // False when no word holds anything once folded (say, only marks).
+  // True when `name` holds every word: a folded name, or an ASCII name as stored.
+  bool holdsEveryWord(std::string_view name) const;
+
+  // True when no word holds anything once folded (say, only marks).
   bool empty() const { return words_.empty(); }
+
+  // The longest folded word, which a name is checked for first, and its case
+  // bits (0x20 where it has a letter a to z); the query must not be empty.
+  const std::string &longestWord() const { return wordsLongestFirst_[0]; }
+  const std::string &longestWordCaseBits() const { return caseBits_[0]; }
 
  private:
   std::vector<std::string> words_;
+  std::vector<std::string> wordsLongestFirst_;
+  std::vector<std::string> caseBits_;  // per word: 0x20 where it has a letter a to z
   std::string phrase_;
 };
 

@@ -15,7 +15,6 @@ namespace {
 TEST(NameFolderTest, FoldsCaseAccentsAndLatinLetters) {
   NameFolder folder;
   std::string err;
-  ASSERT_TRUE(folder.ready(&err)) << err;
   const std::pair<std::string, std::string> cases[] = {
       {"Evander QUILFORD", "evander quilford"},
       {"Ren\xc3\xa9" "e", "renee"},                   // é precomposed
@@ -27,7 +26,7 @@ TEST(NameFolderTest, FoldsCaseAccentsAndLatinLetters) {
   };
   std::string folded;
   for (const auto &[text, expected] : cases) {
-    folder.fold(text, &folded);
+    ASSERT_TRUE(folder.fold(text, &folded, &err)) << err;
     EXPECT_EQ(expected, folded) << text;
   }
 }
@@ -36,16 +35,16 @@ TEST(NameFolderTest, FoldsCaseAccentsAndLatinLetters) {
 TEST(NameFolderTest, AgreesWithFoldingWholeTexts) {
   NameFolder folder;
   std::string err;
-  ASSERT_TRUE(folder.ready(&err)) << err;
   const char *pieces[] = {"a", "Z", " ", "-", "\xc3\xa9", "\xc3\x89", "\xc3\x98", "\xc3\x9f",
                           "\xcc\x81", "\xc5\x81", "\xce\xa3", "\xd0\x96", "\xef\xac\x81", "(II)"};
   std::mt19937 random(16);
-  std::string folded;
+  std::string folded, foldedWhole;
   for (int i = 0; i < 2000; i++) {
     std::string text;
     for (int n = random() % 8; n > 0; n--) text += pieces[random() % std::size(pieces)];
-    folder.fold(text, &folded);
-    EXPECT_EQ(folder.foldWhole(text), folded) << text;
+    ASSERT_TRUE(folder.fold(text, &folded, &err)) << err;
+    ASSERT_TRUE(folder.foldWhole(text, &foldedWhole, &err)) << err;
+    EXPECT_EQ(foldedWhole, folded) << text;
   }
 }
 
@@ -64,16 +63,25 @@ TEST(NamesakeTest, SplitsOffTheNumeral) {
 
 class NameSearchTest : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(folder_.ready(&err_)) << err_; }
+  NameQuery query(const std::vector<std::string> &words) {
+    NameQuery query;
+    EXPECT_TRUE(NameQuery::fromTypedWords(words, &folder_, &query, &err_)) << err_;
+    return query;
+  }
+
+  std::string foldWhole(const std::string &text) {
+    std::string folded;
+    EXPECT_TRUE(folder_.foldWhole(text, &folded, &err_)) << err_;
+    return folded;
+  }
 
   void write(const MovieCredits &credits) {
     ASSERT_TRUE(writeMovieData(credits, folder.path(), &err_)) << err_;
   }
 
   NameSearchResult search(const std::vector<std::string> &words, size_t limit) {
-    NameQuery query(words, &folder_);
     NameSearchResult result;
-    EXPECT_TRUE(searchNames(folder.path() + "/little-endian", ByteOrder::kLittleEndian, query,
+    EXPECT_TRUE(searchNames(folder.path() + "/little-endian", ByteOrder::kLittleEndian, query(words),
                             &folder_, limit, &result, &err_))
         << err_;
     return result;
@@ -116,11 +124,14 @@ TEST_F(NameSearchTest, ExactThenStartingThenTheRestWithNamesakesTogether) {
 // The search against a plain one: fold each whole name, rank it, sort every
 // match, take the first ones.
 TEST_F(NameSearchTest, AgreesWithSortingEveryMatch) {
-  const char *syllables[] = {"an", "Bo", "\xc3\xa9l", "\xc3\x98r", "ka", " ", "ss", "\xc3\x9f"};
+  // Names of up to some 40 bytes, so that words fall across every place of the
+  // eight-byte steps of the scan.
+  const char *syllables[] = {"an", "Bo", "\xc3\xa9l", "\xc3\x98r", "ka",   " ",
+                             "ss", "\xc3\x9f",  "Quil",      "ford",      "ANKA", "o"};
   std::mt19937 random(7);
   auto randomName = [&]() {
     std::string name;
-    for (int n = 1 + random() % 4; n > 0; n--) name += syllables[random() % std::size(syllables)];
+    for (int n = 1 + random() % 10; n > 0; n--) name += syllables[random() % std::size(syllables)];
     if (name.front() == ' ' || name.back() == ' ') name = "x" + name + "x";
     if (random() % 5 == 0) name += " (" + std::string(random() % 2 ? "II" : "IV") + ")";
     return name;
@@ -133,17 +144,16 @@ TEST_F(NameSearchTest, AgreesWithSortingEveryMatch) {
   write(credits);
 
   for (const std::vector<std::string> &words :
-       std::vector<std::vector<std::string>>{{"an"}, {"bo", "ss"}, {"EL"}, {"or ka"}, {"\xc3\x9f"}}) {
+       std::vector<std::vector<std::string>>{
+           {"an"}, {"bo", "ss"}, {"EL"}, {"or ka"}, {"\xc3\x9f"}, {"quilford"}, {"o"}, {"da"}}) {
     for (size_t limit : {0, 1, 5, 1000}) {
-      NameQuery query(words, &folder_);
+      NameQuery typed = query(words);
       std::vector<std::tuple<NameRank, std::string, unsigned, std::string>> plain;  // the key
       for (const MovieCredits::Performer &performer : credits.performers()) {
         unsigned numeral;
         std::string base = performer.name.substr(0, namesakeBaseLength(performer.name, &numeral));
-        NameRank rank = query.rank(folder_.foldWhole(base), folder_.foldWhole(performer.name));
-        if (rank != NameRank::kNone) {
-          plain.emplace_back(rank, folder_.foldWhole(base), numeral, performer.name);
-        }
+        NameRank rank = typed.rank(foldWhole(base), foldWhole(performer.name));
+        if (rank != NameRank::kNone) plain.emplace_back(rank, foldWhole(base), numeral, performer.name);
       }
       std::sort(plain.begin(), plain.end());
       NameSearchResult result = search(words, limit);
@@ -156,19 +166,19 @@ TEST_F(NameSearchTest, AgreesWithSortingEveryMatch) {
 }
 
 TEST_F(NameSearchTest, ReportsMissingAndDamagedFiles) {
-  NameQuery query({"a"}, &folder_);
+  NameQuery a = query({"a"});
   NameSearchResult result;
-  EXPECT_FALSE(searchNames(folder.path(), ByteOrder::kLittleEndian, query, &folder_, 20, &result,
+  EXPECT_FALSE(searchNames(folder.path(), ByteOrder::kLittleEndian, a, &folder_, 20, &result,
                            &err_));
   EXPECT_EQ(folder.path() + "/actordata: cannot be read", err_);
 
   writeBytes(folder.path() + "/actordata", {0xff, 0xff, 0, 0});
-  EXPECT_FALSE(searchNames(folder.path(), ByteOrder::kLittleEndian, query, &folder_, 20, &result,
+  EXPECT_FALSE(searchNames(folder.path(), ByteOrder::kLittleEndian, a, &folder_, 20, &result,
                            &err_));
   EXPECT_NE(std::string::npos, err_.find("header count does not fit")) << err_;
 
   writeBytes(folder.path() + "/actordata", {1, 0, 0, 0, 0x40, 0, 0, 0});
-  EXPECT_FALSE(searchNames(folder.path(), ByteOrder::kLittleEndian, query, &folder_, 20, &result,
+  EXPECT_FALSE(searchNames(folder.path(), ByteOrder::kLittleEndian, a, &folder_, 20, &result,
                            &err_));
   EXPECT_NE(std::string::npos, err_.find("lies outside the file")) << err_;
 }
