@@ -40,8 +40,9 @@ void keepReasonsOfFailedWrites() {
   if (output == nullptr) return;
   setvbuf(output, nullptr, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, BUFSIZ);
   stdout = output;
-  static __gnu_cxx::stdio_sync_filebuf<char> coutBuffer(output);
-  std::cout.rdbuf(&coutBuffer);
+  // Never destroyed: std::cout is flushed after every static object is gone.
+  static auto *coutBuffer = new __gnu_cxx::stdio_sync_filebuf<char>(output);
+  std::cout.rdbuf(coutBuffer);
 }
 
 // Runs at exit, after main has returned or exit was called.
