@@ -352,6 +352,10 @@ bool searchFile(const std::string &path, ByteOrder order, bool isMovieFile,
 
 bool searchNames(const std::string &dataDir, ByteOrder order, const NameQuery &query,
                  NameFolder *folder, size_t limit, NameSearchResult *result, std::string *err) {
+  if (query.empty()) {
+    *err = "the query has no words";
+    return false;
+  }
   return searchFile(dataDir + "/actordata", order, false, query, folder, limit,
                     &result->performers, err) &&
          searchFile(dataDir + "/moviedata", order, true, query, folder, limit, &result->films,

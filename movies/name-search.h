@@ -67,7 +67,8 @@ struct NameSearchResult {
 
 // Searches <dataDir>/actordata and <dataDir>/moviedata, read in `order`, for
 // `query`, keeping at most `limit` names of each kind. Returns false with `err`
-// naming the file when a file cannot be mapped or its names lie outside it.
+// naming the file when a file cannot be mapped or its names lie outside it, or
+// when the query is empty.
 bool searchNames(const std::string &dataDir, ByteOrder order, const NameQuery &query,
                  NameFolder *folder, size_t limit, NameSearchResult *result, std::string *err);
 
