@@ -8,12 +8,20 @@
 
 #include <algorithm>
 
+// 0x20 for each letter a to z of a folded text, 0 for any other byte.
+static std::string caseBitsOf(const std::string &folded) {
+  std::string bits;
+  for (char c : folded) bits += c >= 'a' && c <= 'z' ? '\x20' : '\0';
+  return bits;
+}
+
 bool NameQuery::fromTypedWords(const std::vector<std::string> &words, NameFolder *folder,
                                NameQuery *query, std::string *err) {
   query->words_.clear();
   query->phrase_.clear();
   query->wordsLongestFirst_.clear();
   query->caseBits_.clear();
+  query->phraseCaseBits_.clear();
   std::string folded;
   for (const std::string &word : words) {
     if (!folder->fold(word, &folded, err)) return false;
@@ -35,11 +43,8 @@ bool NameQuery::fromTypedWords(const std::vector<std::string> &words, NameFolder
   query->wordsLongestFirst_ = query->words_;
   std::stable_sort(query->wordsLongestFirst_.begin(), query->wordsLongestFirst_.end(),
                    [](const std::string &a, const std::string &b) { return a.size() > b.size(); });
-  for (const std::string &word : query->wordsLongestFirst_) {
-    std::string bits;
-    for (char c : word) bits += c >= 'a' && c <= 'z' ? ' ' : '\0';  // ' ' is 0x20
-    query->caseBits_.push_back(bits);
-  }
+  for (const std::string &word : query->wordsLongestFirst_) query->caseBits_.push_back(caseBitsOf(word));
+  query->phraseCaseBits_ = caseBitsOf(query->phrase_);
   return true;
 }
 
@@ -62,6 +67,17 @@ static bool holdsWord(std::string_view text, const std::string &word,
     if (k == length) return true;
   }
   return false;
+}
+
+bool NameQuery::startsWithWords(std::string_view name) const {
+  if (name.size() < phrase_.size()) return false;
+  for (size_t i = 0; i < phrase_.size(); i++) {
+    if ((static_cast<unsigned char>(name[i]) | phraseCaseBits_[i]) !=
+        static_cast<unsigned char>(phrase_[i])) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool NameQuery::holdsEveryWord(std::string_view name) const {
@@ -185,6 +201,12 @@ class BestCandidates {
  public:
   explicit BestCandidates(size_t limit) : limit_(limit) {}
 
+  // False when a match of `rank` can no longer be among the best: then it need
+  // only be counted, with count(), and never made into a Candidate.
+  bool mightKeep(NameRank rank) const { return limit_ > 0 && rank <= worstKeptRank_; }
+
+  void count() { total_++; }
+
   void add(const Candidate &candidate) {
     total_++;
     if (limit_ == 0) return;
@@ -206,11 +228,16 @@ class BestCandidates {
     if (kept_.size() <= limit_) return;
     std::nth_element(kept_.begin(), kept_.begin() + limit_, kept_.end());
     kept_.resize(limit_);
+    worstKeptRank_ = NameRank::kExact;
+    for (const Candidate &candidate : kept_) worstKeptRank_ = std::max(worstKeptRank_, candidate.rank);
   }
 
   size_t limit_;
   uint64_t total_ = 0;
   std::vector<Candidate> kept_;
+  // Once `limit` are kept, a match of a worse rank than every one kept cannot
+  // enter: a query of one common letter matches most names.
+  NameRank worstKeptRank_ = NameRank::kNone;
 };
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -322,6 +349,12 @@ bool rankNames(const MappedFile &file, const std::string &path, ByteOrder order,
       foldedName = folded;
     }
     if (!query.holdsEveryWord(foldedName)) continue;
+    // Only a name that starts with the words can rank above kContains.
+    if (!best->mightKeep(query.startsWithWords(foldedName) ? NameRank::kExact
+                                                            : NameRank::kContains)) {
+      best->count();
+      continue;
+    }
     unsigned numeral;
     std::string_view base = name.substr(0, namesakeBaseLength(name, &numeral));
     if (!folder->fold(base, &foldedBase, err)) return false;

@@ -32,6 +32,11 @@ class NameQuery {
   // True when `name` holds every word: a folded name, or an ASCII name as stored.
   bool holdsEveryWord(std::string_view name) const;
 
+  // True when `name`, taken as holdsEveryWord() takes it, begins with the words
+  // and single blanks between them; a name that does not can rank kContains at
+  // best.
+  bool startsWithWords(std::string_view name) const;
+
   // True when no word holds anything once folded (say, only marks).
   bool empty() const { return words_.empty(); }
 
@@ -45,6 +50,7 @@ class NameQuery {
   std::vector<std::string> wordsLongestFirst_;
   std::vector<std::string> caseBits_;  // per word: 0x20 where it has a letter a to z
   std::string phrase_;
+  std::string phraseCaseBits_;
 };
 
 // The length of `name` without a trailing namesake numeral " (II)", " (III)"...,
