@@ -11,6 +11,7 @@
 #include "grammar/options.h"
 #include "grammar/random.h"
 #include "grammar/sentence.h"
+#include "support/process-hygiene.h"
 
 enum ExitStatus {
   kSuccess = 0,
@@ -115,6 +116,7 @@ static void chooseSeed(const Options &options) {
 }
 
 int main(int argc, char *argv[]) {
+  guardStandardStreams("grammagen");
   Options options;
   std::string err;
   if (!parseOptions(argc, argv, &options, &err)) return reportBadCommandLine(err);

@@ -12,6 +12,7 @@
 #include "news/word-index.h"
 #include "support/hashset.h"
 #include "support/platform.h"
+#include "support/process-hygiene.h"
 #include "support/streamtokenizer.h"
 #include "support/url.h"
 #include "support/urlconnection.h"
@@ -80,6 +81,7 @@ static void ListTopArticles(rssIndexEntry *matchingEntry, vector *previouslySeen
                             const char *query);
 
 int main(int argc, char *argv[]) {
+  guardStandardStreams("feedscan");
   const char *feedsFileName = argc == 1 ? kDefaultFeedsFile : argv[1];
 #if !TARGET_PLATFORM_SOLARIS
   InitThreadPackage(false);
