@@ -60,20 +60,40 @@ struct rssFeedState {
   rssFeedEntry entry;
 };
 
+// Which redirect answers a fetch follows to their Location.
+enum RedirectRule {
+  kFollowAnyRedirect,   // 300 to 399: the configuration texts
+  kFollowMovedOrFound,  // 301 and 302: feeds and articles
+};
+
+// What one fetch does with the addresses it meets and with its last answer.
+struct FetchClient {
+  // Asked before each address, the first and every redirect target, is fetched;
+  // false ends the fetch there. NULL fetches every address.
+  bool (*shouldFetch)(const url *u, void *clientData);
+  // Given the answer that is not followed: any that is not a redirect of the
+  // rule, one without a Location, and the one past the redirect limit. address
+  // is the text that u was made from.
+  void (*handleAnswer)(const url *u, const char *address, urlconnection *urlconn,
+                       void *clientData);
+  void *clientData;
+};
+
 // Reads the lines of a configuration text; clientData is the reader's own.
 typedef void (*ConfigurationReader)(streamtokenizer *st, void *clientData);
 
+static void rssDatabaseNew(rssDatabase *db);
+static void rssDatabaseDispose(rssDatabase *db);
 static void Welcome(const char *welcomeTextURL);
 static void LoadStopWords(hashset *stopWords, const char *stopWordsURL);
 static void BuildIndices(rssDatabase *db, const char *feedsFileURL);
 static void QueryIndices(rssDatabase *db);
-static void ProcessFeed(rssDatabase *db, const char *remoteDocumentName, int redirectsLeft);
+static void ProcessFeed(rssDatabase *db, const char *remoteDocumentName);
 static void PullAllNewsItems(rssDatabase *db, urlconnection *urlconn);
 static void XMLCALL ProcessStartTag(void *userData, const XML_Char *name, const XML_Char **);
 static void XMLCALL ProcessEndTag(void *userData, const XML_Char *name);
 static void XMLCALL ProcessTextData(void *userData, const XML_Char *text, int len);
-static void ParseArticle(rssDatabase *db, const char *articleTitle, const char *articleURL,
-                         int redirectsLeft);
+static void ParseArticle(rssDatabase *db, const char *articleTitle, const char *articleURL);
 static void ProcessResponse(rssDatabase *db, const char *word);
 static void ListTopArticles(rssIndexEntry *matchingEntry, vector *previouslySeenArticles,
                             const char *query);
@@ -84,42 +104,94 @@ int main(int argc, char *argv[]) {
   InitThreadPackage(false);
 #endif
   rssDatabase db;
+  rssDatabaseNew(&db);
   Welcome(kWelcomeTextFile);
   LoadStopWords(&db.stopWords, kDefaultStopWordsFile);
   BuildIndices(&db, feedsFileName);
   QueryIndices(&db);
+  rssDatabaseDispose(&db);
   return 0;
 }
 
-// Fetches the configuration text at address and hands its non-empty lines to
-// reader. Redirects (300 to 399) are followed; an error page is read as the text.
-// A text that cannot be fetched is reported, and reader never sees it.
-static void FetchConfigurationTextFrom(const char *address, const char *firstAddress,
-                                       int redirectsLeft, ConfigurationReader reader,
-                                       void *clientData) {
+static void NewsArticleFree(void *elem) {
+  rssNewsArticle *article = static_cast<rssNewsArticle *>(elem);
+  free(article->title);
+  free(article->server);
+  free(article->fullURL);
+}
+
+// Empty containers, so that queries work whatever could be fetched.
+static void rssDatabaseNew(rssDatabase *db) {
+  HashSetNew(&db->stopWords, sizeof(char *), kNumStopWordsBuckets, StringHash, StringCompare,
+             StringFree);
+  HashSetNew(&db->indices, sizeof(rssIndexEntry), kNumIndexEntryBuckets, IndexEntryHash,
+             IndexEntryCompare, IndexEntryFree);
+  VectorNew(&db->previouslySeenArticles, sizeof(rssNewsArticle), NewsArticleFree, 0);
+}
+
+static void rssDatabaseDispose(rssDatabase *db) {
+  HashSetDispose(&db->indices);
+  VectorDispose(&db->previouslySeenArticles);
+  HashSetDispose(&db->stopWords);
+}
+
+static bool IsFollowed(RedirectRule rule, int responseCode) {
+  if (rule == kFollowAnyRedirect) return responseCode >= 300 && responseCode <= 399;
+  return responseCode == 301 || responseCode == 302;
+}
+
+// Fetches address and follows the redirects that rule names, at most
+// redirectsLeft of them, each with a new url and connection; the connection of
+// a redirect stays open until its target has been handled.
+static void FetchFollowingRedirects(const char *address, RedirectRule rule, int redirectsLeft,
+                                    const FetchClient *client) {
   url u;
   URLNewAbsolute(&u, address);
-  urlconnection urlconn;
-  URLConnectionNew(&urlconn, &u);
-  bool isRedirect = urlconn.responseCode >= 300 && urlconn.responseCode <= 399;
-  if (isRedirect && urlconn.newUrl != NULL && redirectsLeft > 0) {
-    FetchConfigurationTextFrom(urlconn.newUrl, firstAddress, redirectsLeft - 1, reader,
-                               clientData);
-  } else if (isRedirect || urlconn.responseCode == 0) {
-    printf("Unable to fetch \"%s\".  Going on without it.\n", firstAddress);
-  } else {
-    streamtokenizer st;
-    STNew(&st, urlconn.dataStream, kNewLineDelimiters, true);
-    reader(&st, clientData);
-    STDispose(&st);
+  if (client->shouldFetch == NULL || client->shouldFetch(&u, client->clientData)) {
+    urlconnection urlconn;
+    URLConnectionNew(&urlconn, &u);
+    if (IsFollowed(rule, urlconn.responseCode) && urlconn.newUrl != NULL && redirectsLeft > 0) {
+      FetchFollowingRedirects(urlconn.newUrl, rule, redirectsLeft - 1, client);
+    } else {
+      client->handleAnswer(&u, address, &urlconn, client->clientData);
+    }
+    URLConnectionDispose(&urlconn);
   }
-  URLConnectionDispose(&urlconn);
   URLDispose(&u);
 }
 
+static void Fetch(const char *address, RedirectRule rule, const FetchClient *client) {
+  FetchFollowingRedirects(address, rule, kMaxRedirects, client);
+}
+
+struct ConfigurationFetch {
+  const char *firstAddress;
+  ConfigurationReader reader;
+  void *clientData;
+};
+
+// An error page is read as the text; a redirect that was not followed, or no
+// answer at all, leaves the text out.
+static void ReadConfigurationAnswer(const url *, const char *, urlconnection *urlconn,
+                                    void *fetchData) {
+  ConfigurationFetch *fetch = static_cast<ConfigurationFetch *>(fetchData);
+  if (urlconn->responseCode == 0 || IsFollowed(kFollowAnyRedirect, urlconn->responseCode)) {
+    printf("Unable to fetch \"%s\".  Going on without it.\n", fetch->firstAddress);
+    return;
+  }
+  streamtokenizer st;
+  STNew(&st, urlconn->dataStream, kNewLineDelimiters, true);
+  fetch->reader(&st, fetch->clientData);
+  STDispose(&st);
+}
+
+// Fetches the configuration text at address and hands its non-empty lines to
+// reader; a text that cannot be fetched is reported, and reader never sees it.
 static void FetchConfigurationText(const char *address, ConfigurationReader reader,
                                    void *clientData) {
-  FetchConfigurationTextFrom(address, address, kMaxRedirects, reader, clientData);
+  ConfigurationFetch fetch = {address, reader, clientData};
+  FetchClient client = {NULL, ReadConfigurationAnswer, &fetch};
+  Fetch(address, kFollowAnyRedirect, &client);
 }
 
 static void PrintWelcomeLines(streamtokenizer *st, void *) {
@@ -140,18 +212,8 @@ static void EnterStopWords(streamtokenizer *st, void *stopWords) {
   }
 }
 
-// The set exists even when the list cannot be fetched, so queries still work.
 static void LoadStopWords(hashset *stopWords, const char *stopWordsURL) {
-  HashSetNew(stopWords, sizeof(char *), kNumStopWordsBuckets, StringHash, StringCompare,
-             StringFree);
   FetchConfigurationText(stopWordsURL, EnterStopWords, stopWords);
-}
-
-static void NewsArticleFree(void *elem) {
-  rssNewsArticle *article = static_cast<rssNewsArticle *>(elem);
-  free(article->title);
-  free(article->server);
-  free(article->fullURL);
 }
 
 // Each feed is named by the rest of a line after its first colon and blanks.
@@ -160,39 +222,33 @@ static void ProcessFeedList(streamtokenizer *st, void *db) {
   while (STSkipUntil(st, ":") != EOF) {
     STSkipOver(st, ": ");
     if (STNextToken(st, remoteFileName, sizeof remoteFileName)) {
-      ProcessFeed(static_cast<rssDatabase *>(db), remoteFileName, kMaxRedirects);
+      ProcessFeed(static_cast<rssDatabase *>(db), remoteFileName);
     }
   }
   printf("\n");
 }
 
 static void BuildIndices(rssDatabase *db, const char *feedsFileURL) {
-  HashSetNew(&db->indices, sizeof(rssIndexEntry), kNumIndexEntryBuckets, IndexEntryHash,
-             IndexEntryCompare, IndexEntryFree);
-  VectorNew(&db->previouslySeenArticles, sizeof(rssNewsArticle), NewsArticleFree, 0);
   FetchConfigurationText(feedsFileURL, ProcessFeedList, db);
 }
 
-// Feeds follow only 301 and 302; any other answer but 200 is reported and skipped.
-static void ProcessFeed(rssDatabase *db, const char *remoteDocumentName, int redirectsLeft) {
-  url u;
-  URLNewAbsolute(&u, remoteDocumentName);
-  urlconnection urlconn;
-  URLConnectionNew(&urlconn, &u);
-  int code = urlconn.responseCode;
+// Any answer but 200 that is not followed is reported, and the feed skipped.
+static void HandleFeedAnswer(const url *u, const char *, urlconnection *urlconn, void *db) {
+  int code = urlconn->responseCode;
   if (code == 0) {
-    printf("Unable to connect to \"%s\".  Ignoring...", u.serverName);
+    printf("Unable to connect to \"%s\".  Ignoring...", u->serverName);
   } else if (code == 200) {
-    PullAllNewsItems(db, &urlconn);
-  } else if ((code == 301 || code == 302) && urlconn.newUrl != NULL && redirectsLeft > 0) {
-    ProcessFeed(db, urlconn.newUrl, redirectsLeft - 1);
+    PullAllNewsItems(static_cast<rssDatabase *>(db), urlconn);
   } else {
     printf("Connection to \"%s\" was established, but unable to retrieve \"%s\". "
            "[response code: %d, response message:\"%s\"]\n",
-           u.serverName, u.fileName, code, urlconn.responseMessage);
+           u->serverName, u->fileName, code, urlconn->responseMessage);
   }
-  URLConnectionDispose(&urlconn);
-  URLDispose(&u);
+}
+
+static void ProcessFeed(rssDatabase *db, const char *remoteDocumentName) {
+  FetchClient client = {NULL, HandleFeedAnswer, db};
+  Fetch(remoteDocumentName, kFollowMovedOrFound, &client);
 }
 
 // Streams the feed into the parser a line piece at a time; a feed that is not
@@ -232,7 +288,7 @@ static void XMLCALL ProcessEndTag(void *userData, const XML_Char *name) {
   rssFeedState *state = static_cast<rssFeedState *>(userData);
   state->entry.activeField = NULL;
   if (strcasecmp(name, "item") == 0) {
-    ParseArticle(state->db, state->entry.title, state->entry.url, kMaxRedirects);
+    ParseArticle(state->db, state->entry.title, state->entry.url);
   }
 }
 
@@ -265,47 +321,59 @@ static int NewsArticleCompare(const void *elem1, const void *elem2) {
   return StringCompare(&one->fullURL, &other->fullURL);
 }
 
-// Indexes one item unless an article like it was indexed before. An article is
-// remembered only once it answers 200, so a failed one is tried again later.
-static void ParseArticle(rssDatabase *db, const char *articleTitle, const char *articleURL,
-                         int redirectsLeft) {
-  url u;
-  URLNewAbsolute(&u, articleURL);
-  rssNewsArticle key = {const_cast<char *>(articleTitle), u.serverName, u.fullName};
-  if (VectorSearch(&db->previouslySeenArticles, &key, NewsArticleCompare, 0, false) !=
-      kNotFound) {
-    printf("[Ignoring \"%s\": we've seen it before.]\n", articleTitle);
-    URLDispose(&u);
-    return;
-  }
+// The item being indexed, at whichever address it has reached.
+struct ArticleFetch {
+  rssDatabase *db;
+  const char *articleTitle;
+};
 
-  urlconnection urlconn;
-  URLConnectionNew(&urlconn, &u);
-  int code = urlconn.responseCode;
+// False, after saying so, when an article like this one was indexed before.
+static bool ArticleIsNew(const url *u, void *fetchData) {
+  ArticleFetch *fetch = static_cast<ArticleFetch *>(fetchData);
+  rssNewsArticle key = {const_cast<char *>(fetch->articleTitle), u->serverName, u->fullName};
+  if (VectorSearch(&fetch->db->previouslySeenArticles, &key, NewsArticleCompare, 0, false) ==
+      kNotFound) {
+    return true;
+  }
+  printf("[Ignoring \"%s\": we've seen it before.]\n", fetch->articleTitle);
+  return false;
+}
+
+// An article is remembered only once it answers 200, so a failed one is tried
+// again if another item names it.
+static void HandleArticleAnswer(const url *u, const char *articleURL, urlconnection *urlconn,
+                                void *fetchData) {
+  ArticleFetch *fetch = static_cast<ArticleFetch *>(fetchData);
+  rssDatabase *db = fetch->db;
+  int code = urlconn->responseCode;
   if (code == 0) {
     printf("Unable to connect to \"%s\".  Domain name or IP address is nonexistent.\n",
            articleURL);
   } else if (code == 200) {
-    printf("[%s] Indexing \"%s\"\n", u.serverName, articleTitle);
+    printf("[%s] Indexing \"%s\"\n", u->serverName, fetch->articleTitle);
     rssNewsArticle article;
-    NewsArticleClone(&article, articleTitle, u.serverName, u.fullName);
+    NewsArticleClone(&article, fetch->articleTitle, u->serverName, u->fullName);
     VectorAppend(&db->previouslySeenArticles, &article);
     int articleID = VectorLength(&db->previouslySeenArticles) - 1;
     // Only this thread reads the body, and the scanner takes it a character at a
     // time: stdio's locking would cost more than the scanning itself.
-    __fsetlocking(urlconn.dataStream, FSETLOCKING_BYCALLER);
+    __fsetlocking(urlconn->dataStream, FSETLOCKING_BYCALLER);
     streamtokenizer st;
-    STNew(&st, urlconn.dataStream, kTextDelimiters, false);
+    STNew(&st, urlconn->dataStream, kTextDelimiters, false);
     ScanArticle(&st, articleID, &db->indices, &db->stopWords);
     STDispose(&st);
-  } else if ((code == 301 || code == 302) && urlconn.newUrl != NULL && redirectsLeft > 0) {
-    ParseArticle(db, articleTitle, urlconn.newUrl, redirectsLeft - 1);
   } else {
-    printf("Unable to pull \"%s\" from \"%s\". [Response code: %d] Punting...\n", articleTitle,
-           u.serverName, code);
+    printf("Unable to pull \"%s\" from \"%s\". [Response code: %d] Punting...\n",
+           fetch->articleTitle, u->serverName, code);
   }
-  URLConnectionDispose(&urlconn);
-  URLDispose(&u);
+}
+
+// Indexes one item unless an article like it was indexed before; every address
+// it is redirected to is checked again.
+static void ParseArticle(rssDatabase *db, const char *articleTitle, const char *articleURL) {
+  ArticleFetch fetch = {db, articleTitle};
+  FetchClient client = {ArticleIsNew, HandleArticleAnswer, &fetch};
+  Fetch(articleURL, kFollowMovedOrFound, &client);
 }
 
 // Reads one whole line without its line feed into *line (grown as needed); false
@@ -328,9 +396,6 @@ static void QueryIndices(rssDatabase *db) {
     ProcessResponse(db, response);
   }
   free(response);
-  HashSetDispose(&db->indices);
-  VectorDispose(&db->previouslySeenArticles);
-  HashSetDispose(&db->stopWords);
 }
 
 static void ProcessResponse(rssDatabase *db, const char *word) {
