@@ -150,6 +150,10 @@ static void FetchFollowingRedirects(const char *address, RedirectRule rule, int 
   if (client->shouldFetch == NULL || client->shouldFetch(&u, client->clientData)) {
     urlconnection urlconn;
     URLConnectionNew(&urlconn, &u);
+    // Answered like any connection that failed; the reason goes to stderr.
+    if (urlconn.secureFailure != NULL) {
+      fprintf(stderr, "feedscan: %s%s: %s\n", kHttpsPrefix, u.fullName, urlconn.secureFailure);
+    }
     if (IsFollowed(rule, urlconn.responseCode) && urlconn.newUrl != NULL && redirectsLeft > 0) {
       FetchFollowingRedirects(urlconn.newUrl, rule, redirectsLeft - 1, client);
     } else {
