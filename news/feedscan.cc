@@ -1,13 +1,17 @@
 // feedscan: fetches a welcome text, a stop-word list and a list of news feeds from
 // the news desk's web server, indexes the words of every article the feeds name,
 // then answers one-word queries with the articles that use the word most often.
-#include <expat.h>
 #include <stdio.h>
 #include <stdio_ext.h>
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 
+#include <string>
+#include <vector>
+
+#include "news/document-source.h"
+#include "news/feed-reader.h"
+#include "news/redirect-rule.h"
 #include "news/word-index.h"
 #include "support/hashset.h"
 #include "support/platform.h"
@@ -16,6 +20,7 @@
 #include "support/urlconnection.h"
 #include "support/vector.h"
 #if !TARGET_PLATFORM_SOLARIS
+#include "news/prefetcher.h"
 #include "support/thread_kestrel.h"
 #endif
 
@@ -28,11 +33,11 @@ static const int kNumStopWordsBuckets = 1009;
 static const int kNumIndexEntryBuckets = 10007;
 static const int kMaxArticlesListed = 10;
 
-// Redirects followed for one fetch, so that a redirect loop ends; one more fails
-// that fetch.
-static const int kMaxRedirects = 10;
+// Documents fetched at once while indexing: the Solaris build has no threads.
+static const int kDefaultJobs = kSolarisBuild ? 1 : 16;
+static const int kMaxJobs = 64;
 
-// Everything the tool knows; its containers are released by QueryIndices.
+// Everything the tool knows; its containers are released by rssDatabaseDispose.
 struct rssDatabase {
   hashset stopWords;               // owned texts
   hashset indices;                 // rssIndexEntry
@@ -45,25 +50,10 @@ struct rssNewsArticle {
   char *fullURL;  // owned
 };
 
-static const int kFeedFieldLength = 2048;
-
-// The item being collected while a feed is parsed.
-struct rssFeedEntry {
-  char title[kFeedFieldLength];
-  char url[kFeedFieldLength];
-  char *activeField;  // title, url or NULL: where character data goes
-};
-
-// User data of the XML parser.
-struct rssFeedState {
+// What the indexing of feeds and articles works with.
+struct rssIndexer {
   rssDatabase *db;
-  rssFeedEntry entry;
-};
-
-// Which redirect answers a fetch follows to their Location.
-enum RedirectRule {
-  kFollowAnyRedirect,   // 300 to 399: the configuration texts
-  kFollowMovedOrFound,  // 301 and 302: feeds and articles
+  DocumentSource *source;  // where feeds and articles come from
 };
 
 // What one fetch does with the addresses it meets and with its last answer.
@@ -82,24 +72,29 @@ struct FetchClient {
 // Reads the lines of a configuration text; clientData is the reader's own.
 typedef void (*ConfigurationReader)(streamtokenizer *st, void *clientData);
 
+static bool ParseArguments(int argc, char *argv[], const char **feedsFileName, int *jobs);
 static void rssDatabaseNew(rssDatabase *db);
 static void rssDatabaseDispose(rssDatabase *db);
 static void Welcome(const char *welcomeTextURL);
 static void LoadStopWords(hashset *stopWords, const char *stopWordsURL);
-static void BuildIndices(rssDatabase *db, const char *feedsFileURL);
+static void BuildIndices(rssDatabase *db, const char *feedsFileURL, int jobs);
 static void QueryIndices(rssDatabase *db);
-static void ProcessFeed(rssDatabase *db, const char *remoteDocumentName);
-static void PullAllNewsItems(rssDatabase *db, urlconnection *urlconn);
-static void XMLCALL ProcessStartTag(void *userData, const XML_Char *name, const XML_Char **);
-static void XMLCALL ProcessEndTag(void *userData, const XML_Char *name);
-static void XMLCALL ProcessTextData(void *userData, const XML_Char *text, int len);
-static void ParseArticle(rssDatabase *db, const char *articleTitle, const char *articleURL);
+static void ProcessFeed(rssIndexer *indexer, const char *remoteDocumentName);
+static void PullAllNewsItems(rssIndexer *indexer, urlconnection *urlconn);
+static void ParseArticle(rssIndexer *indexer, const char *articleTitle, const char *articleURL);
 static void ProcessResponse(rssDatabase *db, const char *word);
 static void ListTopArticles(rssIndexEntry *matchingEntry, vector *previouslySeenArticles,
                             const char *query);
 
 int main(int argc, char *argv[]) {
-  const char *feedsFileName = argc == 1 ? kDefaultFeedsFile : argv[1];
+  const char *feedsFileName;
+  int jobs;
+  if (!ParseArguments(argc, argv, &feedsFileName, &jobs)) {
+    fprintf(stderr, "usage: feedscan [--jobs N] [feed-list-address]\n"
+                    "N, the documents fetched at once, is a whole number from 1 to %d.\n",
+            kMaxJobs);
+    return 2;
+  }
 #if !TARGET_PLATFORM_SOLARIS
   InitThreadPackage(false);
 #endif
@@ -107,10 +102,32 @@ int main(int argc, char *argv[]) {
   rssDatabaseNew(&db);
   Welcome(kWelcomeTextFile);
   LoadStopWords(&db.stopWords, kDefaultStopWordsFile);
-  BuildIndices(&db, feedsFileName);
+  BuildIndices(&db, feedsFileName, jobs);
   QueryIndices(&db);
   rssDatabaseDispose(&db);
   return 0;
+}
+
+// feedscan [--jobs N] [feed-list-address]: the first argument that does not
+// begin with '-' names the feed list, and any after it are ignored. False for an
+// unknown option or a bad count.
+static bool ParseArguments(int argc, char *argv[], const char **feedsFileName, int *jobs) {
+  *feedsFileName = kDefaultFeedsFile;
+  *jobs = kDefaultJobs;
+  int next = 1;
+  if (next < argc && argv[next][0] == '-') {
+    if (strcmp(argv[next], "--jobs") != 0 || next + 1 >= argc) return false;
+    char *end;
+    long count = strtol(argv[next + 1], &end, 10);
+    if (end == argv[next + 1] || *end != '\0' || count < 1 || count > kMaxJobs) return false;
+    *jobs = static_cast<int>(count);
+    next += 2;
+  }
+  if (next < argc) {
+    if (argv[next][0] == '-') return false;
+    *feedsFileName = argv[next];
+  }
+  return true;
 }
 
 static void NewsArticleFree(void *elem) {
@@ -135,27 +152,22 @@ static void rssDatabaseDispose(rssDatabase *db) {
   HashSetDispose(&db->stopWords);
 }
 
-static bool IsFollowed(RedirectRule rule, int responseCode) {
-  if (rule == kFollowAnyRedirect) return responseCode >= 300 && responseCode <= 399;
-  return responseCode == 301 || responseCode == 302;
-}
-
-// Fetches address and follows the redirects that rule names, at most
-// redirectsLeft of them, each with a new url and connection; the connection of
-// a redirect stays open until its target has been handled.
-static void FetchFollowingRedirects(const char *address, RedirectRule rule, int redirectsLeft,
-                                    const FetchClient *client) {
+// Fetches the hop-th address of a fetch from source and follows the redirects
+// that rule names, each with a new url and connection; the connection of a
+// redirect stays open until its target has been handled.
+static void FetchFrom(DocumentSource *source, const char *address, RedirectRule rule, int hop,
+                      const FetchClient *client) {
   url u;
   URLNewAbsolute(&u, address);
   if (client->shouldFetch == NULL || client->shouldFetch(&u, client->clientData)) {
     urlconnection urlconn;
-    URLConnectionNew(&urlconn, &u);
+    source->Open(hop, &u, address, &urlconn);
     // Answered like any connection that failed; the reason goes to stderr.
     if (urlconn.secureFailure != NULL) {
       fprintf(stderr, "feedscan: %s%s: %s\n", kHttpsPrefix, u.fullName, urlconn.secureFailure);
     }
-    if (IsFollowed(rule, urlconn.responseCode) && urlconn.newUrl != NULL && redirectsLeft > 0) {
-      FetchFollowingRedirects(urlconn.newUrl, rule, redirectsLeft - 1, client);
+    if (IsFollowed(rule, urlconn.responseCode) && urlconn.newUrl != NULL && hop < kMaxRedirects) {
+      FetchFrom(source, urlconn.newUrl, rule, hop + 1, client);
     } else {
       client->handleAnswer(&u, address, &urlconn, client->clientData);
     }
@@ -164,8 +176,12 @@ static void FetchFollowingRedirects(const char *address, RedirectRule rule, int 
   URLDispose(&u);
 }
 
-static void Fetch(const char *address, RedirectRule rule, const FetchClient *client) {
-  FetchFollowingRedirects(address, rule, kMaxRedirects, client);
+// One fetch from address, redirects included, as one fetch of source.
+static void Fetch(DocumentSource *source, const char *address, RedirectRule rule,
+                  const FetchClient *client) {
+  source->Begin(address);
+  FetchFrom(source, address, rule, 0, client);
+  source->End();
 }
 
 struct ConfigurationFetch {
@@ -195,7 +211,8 @@ static void FetchConfigurationText(const char *address, ConfigurationReader read
                                    void *clientData) {
   ConfigurationFetch fetch = {address, reader, clientData};
   FetchClient client = {NULL, ReadConfigurationAnswer, &fetch};
-  Fetch(address, kFollowAnyRedirect, &client);
+  DirectSource direct;
+  Fetch(&direct, address, kFollowAnyRedirect, &client);
 }
 
 static void PrintWelcomeLines(streamtokenizer *st, void *) {
@@ -220,29 +237,83 @@ static void LoadStopWords(hashset *stopWords, const char *stopWordsURL) {
   FetchConfigurationText(stopWordsURL, EnterStopWords, stopWords);
 }
 
+// The feed list as read: the feed addresses in order.
+struct FeedList {
+  bool read;
+  std::vector<std::string> feeds;
+};
+
 // Each feed is named by the rest of a line after its first colon and blanks.
-static void ProcessFeedList(streamtokenizer *st, void *db) {
+static void ReadFeedList(streamtokenizer *st, void *feedList) {
+  FeedList *list = static_cast<FeedList *>(feedList);
+  list->read = true;
   char remoteFileName[2048];
   while (STSkipUntil(st, ":") != EOF) {
     STSkipOver(st, ": ");
     if (STNextToken(st, remoteFileName, sizeof remoteFileName)) {
-      ProcessFeed(static_cast<rssDatabase *>(db), remoteFileName);
+      list->feeds.push_back(remoteFileName);
     }
   }
+}
+
+static void ProcessFeeds(rssIndexer *indexer, const std::vector<std::string> *feeds) {
+  for (const std::string &feed : *feeds) ProcessFeed(indexer, feed.c_str());
+}
+
+#if !TARGET_PLATFORM_SOLARIS
+static void RunFetcher(Prefetcher *prefetcher) { prefetcher->RunFetcher(); }
+
+static void IndexThenFinish(rssIndexer *indexer, const std::vector<std::string> *feeds,
+                            Prefetcher *prefetcher) {
+  ProcessFeeds(indexer, feeds);
+  prefetcher->Finish();
+}
+
+// The thread package waits for its threads only in RunAllThreads, so the
+// indexing runs in a thread of its own beside the fetchers.
+static void IndexFetchingAhead(rssDatabase *db, const std::vector<std::string> *feeds,
+                               int jobs) {
+  Prefetcher prefetcher(*feeds, jobs);
+  rssIndexer indexer = {db, &prefetcher};
+  for (int i = 0; i < jobs; i++) {
+    ThreadNew("Fetcher", AsThreadFunction(RunFetcher), 1, &prefetcher);
+  }
+  ThreadNew("Indexer", AsThreadFunction(IndexThenFinish), 3, &indexer, feeds, &prefetcher);
+  RunAllThreads();
+}
+#endif
+
+// Indexes the feeds in the order of the list; with more than one job, the
+// documents are fetched ahead by that many threads, and the output is the same.
+static void IndexFeeds(rssDatabase *db, const std::vector<std::string> *feeds, int jobs) {
+#if !TARGET_PLATFORM_SOLARIS
+  if (jobs > 1 && !feeds->empty()) {
+    IndexFetchingAhead(db, feeds, jobs);
+    return;
+  }
+#endif
+  DirectSource direct;
+  rssIndexer indexer = {db, &direct};
+  ProcessFeeds(&indexer, feeds);
+}
+
+static void BuildIndices(rssDatabase *db, const char *feedsFileURL, int jobs) {
+  FeedList list;
+  list.read = false;
+  FetchConfigurationText(feedsFileURL, ReadFeedList, &list);
+  if (!list.read) return;
+  IndexFeeds(db, &list.feeds, jobs);
   printf("\n");
 }
 
-static void BuildIndices(rssDatabase *db, const char *feedsFileURL) {
-  FetchConfigurationText(feedsFileURL, ProcessFeedList, db);
-}
-
 // Any answer but 200 that is not followed is reported, and the feed skipped.
-static void HandleFeedAnswer(const url *u, const char *, urlconnection *urlconn, void *db) {
+static void HandleFeedAnswer(const url *u, const char *, urlconnection *urlconn,
+                             void *indexer) {
   int code = urlconn->responseCode;
   if (code == 0) {
     printf("Unable to connect to \"%s\".  Ignoring...", u->serverName);
   } else if (code == 200) {
-    PullAllNewsItems(static_cast<rssDatabase *>(db), urlconn);
+    PullAllNewsItems(static_cast<rssIndexer *>(indexer), urlconn);
   } else {
     printf("Connection to \"%s\" was established, but unable to retrieve \"%s\". "
            "[response code: %d, response message:\"%s\"]\n",
@@ -250,61 +321,18 @@ static void HandleFeedAnswer(const url *u, const char *, urlconnection *urlconn,
   }
 }
 
-static void ProcessFeed(rssDatabase *db, const char *remoteDocumentName) {
-  FetchClient client = {NULL, HandleFeedAnswer, db};
-  Fetch(remoteDocumentName, kFollowMovedOrFound, &client);
+static void ProcessFeed(rssIndexer *indexer, const char *remoteDocumentName) {
+  FetchClient client = {NULL, HandleFeedAnswer, indexer};
+  Fetch(indexer->source, remoteDocumentName, kFollowMovedOrFound, &client);
 }
 
-// Streams the feed into the parser a line piece at a time; a feed that is not
-// well-formed keeps the items that ended before its first error.
-static void PullAllNewsItems(rssDatabase *db, urlconnection *urlconn) {
-  rssFeedState state;
-  memset(&state, 0, sizeof state);
-  state.db = db;
-  XML_Parser parser = XML_ParserCreate(NULL);
-  XML_SetUserData(parser, &state);
-  XML_SetElementHandler(parser, ProcessStartTag, ProcessEndTag);
-  XML_SetCharacterDataHandler(parser, ProcessTextData);
-
-  streamtokenizer st;
-  STNew(&st, urlconn->dataStream, "\n", false);
-  char piece[2048];
-  while (STNextToken(&st, piece, sizeof piece)) {
-    XML_Parse(parser, piece, static_cast<int>(strlen(piece)), false);
-  }
-  STDispose(&st);
-  XML_Parse(parser, NULL, 0, true);
-  XML_ParserFree(parser);
+static void IndexItem(const char *title, const char *link, void *indexer) {
+  ParseArticle(static_cast<rssIndexer *>(indexer), title, link);
 }
 
-static void XMLCALL ProcessStartTag(void *userData, const XML_Char *name, const XML_Char **) {
-  rssFeedEntry *entry = &static_cast<rssFeedState *>(userData)->entry;
-  if (strcasecmp(name, "item") == 0) {
-    memset(entry, 0, sizeof *entry);
-  } else if (strcasecmp(name, "title") == 0) {
-    entry->activeField = entry->title;
-  } else if (strcasecmp(name, "link") == 0) {
-    entry->activeField = entry->url;
-  }
-}
-
-static void XMLCALL ProcessEndTag(void *userData, const XML_Char *name) {
-  rssFeedState *state = static_cast<rssFeedState *>(userData);
-  state->entry.activeField = NULL;
-  if (strcasecmp(name, "item") == 0) {
-    ParseArticle(state->db, state->entry.title, state->entry.url);
-  }
-}
-
-// Character data may come in pieces; they are joined, up to the field's capacity.
-static void XMLCALL ProcessTextData(void *userData, const XML_Char *text, int len) {
-  char *field = static_cast<rssFeedState *>(userData)->entry.activeField;
-  if (field == NULL) return;
-  size_t used = strlen(field);
-  size_t room = kFeedFieldLength - 1 - used;
-  size_t count = static_cast<size_t>(len) < room ? static_cast<size_t>(len) : room;
-  memcpy(field + used, text, count);
-  field[used + count] = '\0';
+// Each item of the feed is indexed at its end tag, while the feed is read.
+static void PullAllNewsItems(rssIndexer *indexer, urlconnection *urlconn) {
+  ReadFeedItems(urlconn->dataStream, IndexItem, indexer);
 }
 
 static void NewsArticleClone(rssNewsArticle *article, const char *title, const char *server,
@@ -374,10 +402,10 @@ static void HandleArticleAnswer(const url *u, const char *articleURL, urlconnect
 
 // Indexes one item unless an article like it was indexed before; every address
 // it is redirected to is checked again.
-static void ParseArticle(rssDatabase *db, const char *articleTitle, const char *articleURL) {
-  ArticleFetch fetch = {db, articleTitle};
+static void ParseArticle(rssIndexer *indexer, const char *articleTitle, const char *articleURL) {
+  ArticleFetch fetch = {indexer->db, articleTitle};
   FetchClient client = {ArticleIsNew, HandleArticleAnswer, &fetch};
-  Fetch(articleURL, kFollowMovedOrFound, &client);
+  Fetch(indexer->source, articleURL, kFollowMovedOrFound, &client);
 }
 
 // Reads one whole line without its line feed into *line (grown as needed); false
