@@ -285,7 +285,9 @@ static void IndexFetchingAhead(rssDatabase *db, const std::vector<std::string> *
 
 // Indexes the feeds in the order of the list; with more than one job, the
 // documents are fetched ahead by that many threads, and the output is the same.
-static void IndexFeeds(rssDatabase *db, const std::vector<std::string> *feeds, int jobs) {
+// The Solaris build has no threads and fetches one at a time.
+static void IndexFeeds(rssDatabase *db, const std::vector<std::string> *feeds,
+                       [[maybe_unused]] int jobs) {
 #if !TARGET_PLATFORM_SOLARIS
   if (jobs > 1 && !feeds->empty()) {
     IndexFetchingAhead(db, feeds, jobs);
