@@ -109,7 +109,10 @@ Prefetcher::Prefetcher(const std::vector<std::string> &feeds, int threads)
     : feeds_(feeds),
       threads_(threads),
       plansAhead_(static_cast<size_t>(kPlansAheadPerThread * threads)) {
-  if (!feeds_.empty()) plans_.push_back(NewPlan(feeds_[nextFeed_++], true));
+  if (!feeds_.empty()) {
+    plans_.push_back(NewPlan(feeds_[nextFeed_++], true));
+    feedWaiting_ = true;
+  }
   lock_ = SemaphoreNew("Prefetcher lock", 1);
   fetchersWake_ = SemaphoreNew("Plans within reach", static_cast<int>(plans_.size()));
   planFetched_ = SemaphoreNew("Plan fetched", 0);
@@ -129,15 +132,13 @@ void Prefetcher::RunFetcher() {
       SemaphoreSignal(lock_);
       return;
     }
-    if (nextToStart_ >= StartLimit()) {
-      SemaphoreSignal(lock_);
-      SemaphoreWait(fetchersWake_);
-      continue;
-    }
-    PlannedFetch *plan = plans_[nextToStart_++ - first_];
-    plan->state = kFetching;
+    PlannedFetch *plan = NextToStart();
     SemaphoreSignal(lock_);
-    Fetch(plan);
+    if (plan == NULL) {
+      SemaphoreWait(fetchersWake_);
+    } else {
+      Fetch(plan);
+    }
   }
 }
 
@@ -177,12 +178,13 @@ PlannedFetch *Prefetcher::TakeNext(const char *address) {
   if (plan != NULL) {
     size_t oldLimit = StartLimit();
     plans_.pop_front();
-    unstarted = nextToStart_ == first_;
+    unstarted = plan->state == kPlanned;
     if (unstarted) {
-      nextToStart_++;
       plan->state = kFetching;
+      if (feedWaiting_ && waitingFeed_ == first_) feedWaiting_ = false;
     }
     first_++;
+    if (nextToStart_ < first_) nextToStart_ = first_;
     WakeFetchersUpTo(oldLimit);
   }
   SemaphoreSignal(lock_);
@@ -230,9 +232,30 @@ void Prefetcher::PlanFeedContents(PlannedFetch *feed) {
   SemaphoreWait(lock_);
   size_t oldLimit = StartLimit();
   plans_.insert(plans_.end(), next.begin(), next.end());
-  if (nextFeed_ < feeds_.size()) plans_.push_back(NewPlan(feeds_[nextFeed_++], true));
+  if (nextFeed_ < feeds_.size()) {
+    feedWaiting_ = true;
+    waitingFeed_ = first_ + plans_.size();
+    plans_.push_back(NewPlan(feeds_[nextFeed_++], true));
+  }
   WakeFetchersUpTo(oldLimit);
   SemaphoreSignal(lock_);
+}
+
+// With the lock held: the plan a thread should start now, marked as started, or
+// NULL when none within reach waits.
+PlannedFetch *Prefetcher::NextToStart() {
+  size_t limit = StartLimit();
+  PlannedFetch *plan = NULL;
+  if (feedWaiting_ && waitingFeed_ < limit) {
+    plan = plans_[waitingFeed_ - first_];
+    feedWaiting_ = false;
+  }
+  while (plan == NULL && nextToStart_ < limit) {
+    PlannedFetch *next = plans_[nextToStart_++ - first_];
+    if (next->state == kPlanned) plan = next;
+  }
+  if (plan != NULL) plan->state = kFetching;
+  return plan;
 }
 
 // With the lock held: one unit for each plan that has come within reach.

@@ -13,7 +13,9 @@
 //
 // Memory stays bounded: a thread starts a plan only while fewer than
 // kPlansAheadPerThread per thread lie between it and the indexing's next, and a
-// plan's documents are released once the indexing is done with it. A server
+// plan's documents are released once the indexing is done with it. Within that
+// reach plans start in order, but a feed first: its articles can be planned only
+// once it is in. A server
 // that stalls holds one thread until its time-out; the others go on fetching
 // ahead. When the indexing reaches a plan that no thread has started, it fetches
 // that one itself.
@@ -54,6 +56,7 @@ class Prefetcher : public DocumentSource {
 
  private:
   PlannedFetch *TakeNext(const char *address);
+  PlannedFetch *NextToStart();
   void WaitUntilFetched(PlannedFetch *plan);
   void Fetch(PlannedFetch *plan);
   void PlanFeedContents(PlannedFetch *feed);
@@ -68,8 +71,10 @@ class Prefetcher : public DocumentSource {
   Semaphore planFetched_;   // a unit for each plan fetched
   std::deque<PlannedFetch *> plans_;  // not yet taken by the indexing, from number first_ on
   size_t first_ = 0;
-  size_t nextToStart_ = 0;  // the number of the next plan a thread starts
-  size_t nextFeed_ = 0;     // the feed whose plan comes next
+  size_t nextToStart_ = 0;  // no plan before this number waits for a thread
+  bool feedWaiting_ = false;  // whether a feed's plan waits for a thread...
+  size_t waitingFeed_ = 0;    // ...and its number (at most one feed's plan waits)
+  size_t nextFeed_ = 0;       // the feed whose plan comes next
   bool finished_ = false;
   std::vector<PlannedFetch *> taken_;  // the indexing's open fetches, innermost last
 };
