@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "movies/movie-records.h"
+#include "movies/record-identity.h"
 
 struct Costar {
-  int32_t actorOffset;
+  int32_t actorOffset;  // a record bearing the co-star's name
   int32_t sharedFilms;  // distinct films shared with the performer
 };
 
@@ -32,9 +33,14 @@ struct CostarTally {
   }
 };
 
-// Tallies the co-stars of the performer at `actorOffset`. A film listed twice in
-// the credits, or a co-star listed twice in one cast, counts once; the performer
-// is never their own co-star.
-CostarTally tallyCostars(const MovieRecords &records, int32_t actorOffset, size_t numAtEachEnd);
+// Tallies the co-stars of the performer at `actorOffset`, the record that
+// getCredits of their name reads, as Part 2.1 has them: the casts are those that
+// getCast gives for the films of the credit list (a film whose lookup fails has
+// nobody in it), co-stars are told apart by name, and a film counts once per
+// co-star however often it is listed or the co-star is in its cast. Nobody with
+// the performer's name is a co-star. `lookupsBeforeMarking` is RecordIdentity's;
+// tests vary it.
+CostarTally tallyCostars(const MovieRecords &records, int32_t actorOffset, size_t numAtEachEnd,
+                         size_t lookupsBeforeMarking = kScaledToTables);
 
 #endif  // MOVIES_COSTAR_TALLY_H_
