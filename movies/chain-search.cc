@@ -145,7 +145,9 @@ bool findShortestChain(const MovieRecords &records, const std::string &source,
     }
     if (links > kMaxDegreeOfSeparation) break;
     // The queue is read in order: ask early for the records needed a few steps on.
-    if (head + kLookAhead < queue.size()) identity.prefetchActor(queue[head + kLookAhead].actorOffset);
+    if (head + kLookAhead < queue.size()) {
+      identity.prefetchActor(queue[head + kLookAhead].actorOffset);
+    }
     const int32_t connecting =
         queue[head].resolved ? queue[head].actorOffset : identity.actor(queue[head].actorOffset);
     if (connecting < 0) continue;
@@ -159,7 +161,8 @@ bool findShortestChain(const MovieRecords &records, const std::string &source,
       int32_t listed = credits[i];
       if (!filmsUsed.insert(records.movieSlot(listed), kUsed)) continue;
       int32_t movie = identity.movie(listed);
-      if (movie < 0 || (movie != listed && !filmsUsed.insert(records.movieSlot(movie), kUsed))) continue;
+      if (movie < 0) continue;
+      if (movie != listed && !filmsUsed.insert(records.movieSlot(movie), kUsed)) continue;
       MovieRecords::List costars = records.cast(movie);
       for (int32_t j = 0; j < costars.size(); j++) {
         int32_t costar = costars[j];

@@ -1,8 +1,10 @@
 // The co-stars of one performer, gathered by record offset for castlist: how
 // many other performers share a film with them, and those that a shortened list
-// shows, in name order, with the number of films shared. Only the shown
-// co-stars' names are read, so a performer with thousands of films costs a walk
-// over their casts rather than a map of every name.
+// shows, in name order, with the number of films shared. Each distinct cast
+// entry is resolved once, in offset order, to the record its name's lookup finds
+// (movies/record-identity), and no map of names is built: a performer with
+// thousands of films costs a walk over their casts and one over their co-stars'
+// records.
 #ifndef MOVIES_COSTAR_TALLY_H_
 #define MOVIES_COSTAR_TALLY_H_
 

@@ -73,8 +73,12 @@ class MovieRecords {
   // The record that getCast of the film `title` of `year` reads, or -1.
   int32_t lookUpMovie(std::string_view title, int year) const;
   // The offset listed at `index` of a table; index below the table's length.
-  int32_t actorTableEntry(uint32_t index) const { return offsetAt(actors_.at(4 + int64_t{4} * index)); }
-  int32_t movieTableEntry(uint32_t index) const { return offsetAt(movies_.at(4 + int64_t{4} * index)); }
+  int32_t actorTableEntry(uint32_t index) const {
+    return offsetAt(actors_.at(4 + int64_t{4} * index));
+  }
+  int32_t movieTableEntry(uint32_t index) const {
+    return offsetAt(movies_.at(4 + int64_t{4} * index));
+  }
   // True when the actor records at the two offsets hold the same name.
   bool sameName(int32_t actorA, int32_t actorB) const {
     return sameKey(actors_, actorPath_, actorA, actorB, 0);

@@ -5,7 +5,8 @@ namespace {
 // Marks every offset of the table of `count` entries at `table` in `marks`; true
 // when the offsets rise strictly. An offset that is no record slot of the file
 // is left unmarked: it is damage that a lookup reaching it reports.
-bool markTable(const unsigned char *table, uint32_t count, uint32_t fileSize, SlotPlanes<2> *marks) {
+bool markTable(const unsigned char *table, uint32_t count, uint32_t fileSize,
+               SlotPlanes<2> *marks) {
   bool rise = true;
   int64_t previous = -1;
   for (uint32_t i = 0; i < count; i++) {

@@ -201,7 +201,9 @@ std::string inventTitle(std::mt19937 &rng) {
   static const char *const kWords[] = {"Cab", "Dusk", "dusk", "Apex", "A", "B", "Zoo", "\xc3\x85s"};
   std::uniform_int_distribution<int> words(1, 2), word(0, 7);
   std::string title;
-  for (int n = words(rng); n > 0; n--) title += (title.empty() ? "" : " ") + std::string(kWords[word(rng)]);
+  for (int n = words(rng); n > 0; n--) {
+    title += (title.empty() ? "" : " ") + std::string(kWords[word(rng)]);
+  }
   return title;
 }
 
