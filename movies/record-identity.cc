@@ -49,7 +49,7 @@ RecordIdentity::RecordIdentity(const MovieRecords &records, size_t lookupsBefore
   if (lookupsBeforeMarking == kScaledToTables) {
     size_t entries = size_t{records.actorCount()} + records.movieCount();
     lookupsLeft_ = entries / kTableEntriesPerLookup + 1;
-    resolutionsLeft_ = entries / kTableEntriesPerResolution + 1;
+    resolutionsLeft_ = 0;  // read whole together with the marking
   }
   if (!readWhole) resolutionsLeft_ = SIZE_MAX;
   if (lookupsLeft_ == 0) markTables();

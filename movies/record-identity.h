@@ -5,7 +5,7 @@
 // otherwise the record that search finds (a namesake listed in the table), or
 // nothing. Performers are told apart by name, films by title and year.
 //
-// The cost follows the size of the search, in three steps:
+// The cost follows the size of the search, in steps:
 //  1. Each record is resolved by that very search (about log2 of the table's
 //     length reads) until the lookups have cost about as much as one pass over
 //     both offset tables (one lookup per kTableEntriesPerLookup entries).
@@ -14,11 +14,10 @@
 //     order), a listed record is what the lookup of its key finds unless the
 //     entry before it in the table has the same key, which is told by reading
 //     that one record, next to the one being resolved.
-//  3. Once a search has resolved records in numbers of the order of the tables'
-//     length (one per kTableEntriesPerResolution entries), one pass over the
-//     records in table order reads every key and unmarks the namesakes that
-//     follow another: then a listed record is what its lookup finds, told by
-//     one bit. A search that big reads most records anyway.
+//  3. With the marking, unless the search reads its records in file order
+//     anyway (castlist), one pass over the records in table order reads every
+//     key and unmarks the namesakes that follow another: then a listed record
+//     is what its lookup finds, told by one bit.
 // Records left out of a table, and namesakes, are resolved by a lookup at every
 // step. The tables are trusted to be in ascending order, as the format requires.
 #ifndef MOVIES_RECORD_IDENTITY_H_
@@ -36,7 +35,6 @@
 // The default of RecordIdentity: steps by the tables' length, as above.
 inline constexpr size_t kScaledToTables = SIZE_MAX - 1;
 inline constexpr size_t kTableEntriesPerLookup = 512;
-inline constexpr size_t kTableEntriesPerResolution = 4;
 
 class RecordIdentity {
  public:
