@@ -69,6 +69,71 @@ bool MovieRecords::actorTableRisesFrom(int32_t actorOffset) const {
 
 int32_t MovieRecords::findActor(const std::string &name) const { return db_.findActorOffset(name); }
 
+uint32_t MovieRecords::movieCount() const {
+  int32_t count;
+  if (!movies_.readInt32(0, &count) || count < 0 || !movies_.holds(4, int64_t{4} * count)) {
+    damaged(moviePath_, "offset table", 4);
+  }
+  return static_cast<uint32_t>(count);
+}
+
+namespace {
+
+// The standard lower-bound search over `count` table entries: the first entry
+// for which sortsBefore(entry) is false, or `count`.
+template <typename SortsBefore>
+uint32_t lowerBound(uint32_t count, SortsBefore sortsBefore) {
+  uint32_t first = 0, remaining = count;
+  while (remaining > 0) {
+    uint32_t half = remaining / 2, middle = first + half;
+    if (sortsBefore(middle)) {
+      first = middle + 1;
+      remaining -= half + 1;
+    } else {
+      remaining = half;
+    }
+  }
+  return first;
+}
+
+}  // namespace
+
+uint32_t MovieRecords::actorLowerBound(std::string_view name) const {
+  return lowerBound(actorCount(),
+                    [&](uint32_t index) { return actorNameView(actorTableEntry(index)) < name; });
+}
+
+uint32_t MovieRecords::movieLowerBound(std::string_view title, int year) const {
+  return lowerBound(movieCount(), [&](uint32_t index) {
+    int32_t offset = movieTableEntry(index);
+    int byTitle = movieTitle(offset).compare(title);
+    // Every year has four digits: the order of the year texts is that of the numbers.
+    return byTitle != 0 ? byTitle < 0 : movieYear(offset) < year;
+  });
+}
+
+int32_t MovieRecords::lookUpActor(std::string_view name) const {
+  uint32_t index = actorLowerBound(name);
+  if (index == actorCount()) return -1;
+  int32_t offset = actorTableEntry(index);
+  return actorNameView(offset) == name ? offset : -1;
+}
+
+int32_t MovieRecords::lookUpMovie(std::string_view title, int year) const {
+  uint32_t index = movieLowerBound(title, year);
+  if (index == movieCount()) return -1;
+  int32_t offset = movieTableEntry(index);
+  return movieTitle(offset) == title && movieYear(offset) == year ? offset : -1;
+}
+
+int MovieRecords::movieYear(int32_t movieOffset) const {
+  std::string_view title = movieTitle(movieOffset);
+  unsigned char yearByte;
+  int64_t yearPosition = int64_t{movieOffset} + title.size() + 1;
+  if (!movies_.readByte(yearPosition, &yearByte)) damaged(moviePath_, "year byte", yearPosition);
+  return yearOfYearByte(yearByte);
+}
+
 MovieRecords::List MovieRecords::credits(int32_t actorOffset) const {
   std::string_view name = text(actors_, actorPath_, actorOffset, "performer name");
   return list(actors_, actorPath_, actorOffset, actorRecordLayout(name.size()), "credit list");
