@@ -1,11 +1,12 @@
 // grammagen: prints three random sentences from the grammar file named on the
 // command line, each numbered and wrapped at 55 columns.
-#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "grammar/grammar.h"
 #include "grammar/sentence.h"
+#include "support/regular-file.h"
 
 static const int kNumSentencesNeeded = 3;
 
@@ -62,17 +63,18 @@ static int reportExpansionProblem(const ExpansionProblem &problem) {
   return kSentenceNeverEnds;
 }
 
-// Opens the grammar file and checks that it can be read: a directory, say, opens
-// but cannot be read, and counts as a file that failed to open.
-static bool openGrammarFile(const char *fileName, std::ifstream &infile) {
-  infile.open(fileName);
-  infile.peek();
-  return !infile.fail();
+// Reads the grammar file whole: anything but a regular file (a directory, a named
+// pipe) and a failed read count as a file that failed to open.
+static bool openGrammarFile(const char *fileName, std::istringstream &infile) {
+  std::string text, reason;
+  if (!readRegularFile(fileName, &text, &reason)) return false;
+  infile.str(text);
+  return true;
 }
 
 int main(int argc, char *argv[]) {
   if (argc < 2) return reportMissingArgument();
-  std::ifstream infile;
+  std::istringstream infile;
   if (!openGrammarFile(argv[1], infile)) return reportUnopenedFile(argv[1]);
 
   Grammar grammar;
