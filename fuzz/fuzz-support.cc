@@ -3,25 +3,34 @@
 #include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 namespace {
 
 int removeEntry(const char *name, const struct stat *, int, struct FTW *) { return remove(name); }
+
+// $TMPDIR, else memory where there is room for it, since castdb's writer syncs
+// every file it writes.
+std::string scratchParent() {
+  const char *tmp = getenv("TMPDIR");
+  if (tmp != nullptr && *tmp != '\0') return tmp;
+  struct stat status;
+  return stat("/dev/shm", &status) == 0 && S_ISDIR(status.st_mode) ? "/dev/shm" : "/tmp";
+}
 
 void removeScratchFolder() { nftw(scratchFolder().c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS); }
 
 }  // namespace
 
 const std::string &scratchFolder() {
-  static const std::string folder = [] {
-    const char *tmp = getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/fuzz-XXXXXX";
-    if (mkdtemp(&pattern[0]) == nullptr) fuzzFault("cannot make a scratch folder " + pattern);
+  // Never destroyed, so that it still names the folder when the exit handler runs.
+  static const std::string *folder = [] {
+    std::string *pattern = new std::string(scratchParent() + "/fuzz-XXXXXX");
+    if (mkdtemp(&(*pattern)[0]) == nullptr) fuzzFault("cannot make a scratch folder " + *pattern);
     atexit(removeScratchFolder);
     return pattern;
   }();
-  return folder;
+  return *folder;
 }
 
 void writeScratchFile(const std::string &path, const uint8_t *data, size_t size) {

@@ -8,7 +8,8 @@
 
 #include <string>
 
-// A folder of this process's own, made on first use and removed when it exits.
+// A folder of this process's own under $TMPDIR, else /dev/shm, else /tmp; made on
+// first use and removed when the process exits.
 const std::string &scratchFolder();
 
 // Replaces the file at `path` with `size` bytes of `data`; a file that cannot be
