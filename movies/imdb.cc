@@ -1,6 +1,5 @@
 #include "movies/imdb.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include <string_view>
 
 #include "movies/movie-data-format.h"
+#include "support/regular-file.h"
 
 const char *const imdb::kActorFileName = "actordata";
 const char *const imdb::kMovieFileName = "moviedata";
@@ -246,13 +246,15 @@ imdb::~imdb() {
 const void *imdb::acquireFileMap(const std::string &fileName, struct fileInfo &info) {
   // A file too large for a 32-bit size is left unmapped, as an empty one is.
   const off_t kLargestMappable = std::numeric_limits<uint32_t>::max();
-  struct stat status;
-  bool sized = stat(fileName.c_str(), &status) == 0;
   info.path = fileName;
-  info.fileSize = sized ? static_cast<uint32_t>(std::min(status.st_size, kLargestMappable)) : 0;
-  info.fd = open(fileName.c_str(), O_RDONLY);
   info.fileMap = MAP_FAILED;
-  if (info.fd != -1 && sized && status.st_size > 0 && status.st_size <= kLargestMappable) {
+  // A folder or a named pipe in its place counts as a file that did not open.
+  std::string notOpened;
+  openRegularFile(fileName, &info.fd, &notOpened);
+  struct stat status;
+  bool sized = info.fd != -1 && fstat(info.fd, &status) == 0;
+  info.fileSize = sized ? static_cast<uint32_t>(std::min(status.st_size, kLargestMappable)) : 0;
+  if (sized && status.st_size > 0 && status.st_size <= kLargestMappable) {
     info.fileMap = mmap(nullptr, info.fileSize, PROT_READ, MAP_SHARED, info.fd, 0);
   }
   return info.fileMap;

@@ -1,20 +1,22 @@
 #include "movies/movie-data-check.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 #include <vector>
+
+#include "support/regular-file.h"
 
 namespace {
 
 // One data file read whole, with the offsets of its records in table order.
 struct CheckedFile {
   std::string path;
-  std::vector<unsigned char> bytes;
+  std::string bytes;
   std::vector<int32_t> recordOffsets;
 
-  DataBytes view(ByteOrder order) const { return DataBytes(bytes.data(), bytes.size(), order); }
+  DataBytes view(ByteOrder order) const {
+    return DataBytes(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), order);
+  }
 };
 
 bool fault(const CheckedFile &file, const std::string &what, std::string *report) {
@@ -23,9 +25,10 @@ bool fault(const CheckedFile &file, const std::string &what, std::string *report
 }
 
 bool readWhole(CheckedFile *file, std::string *report) {
-  std::ifstream in(file->path, std::ios::binary);
-  file->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) return fault(*file, "cannot be read", report);
+  std::string reason;
+  if (!readRegularFile(file->path, &file->bytes, &reason)) {
+    return fault(*file, "cannot be read", report);
+  }
   if (file->bytes.size() > INT32_MAX) return fault(*file, "is larger than 2 GiB", report);
   return true;
 }
