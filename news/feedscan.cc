@@ -41,9 +41,9 @@ static const int kMaxJobs = 64;
 
 // Everything the tool knows; its containers are released by rssDatabaseDispose.
 struct rssDatabase {
-  hashset stopWords;               // owned texts
-  hashset indices;                 // rssIndexEntry
-  vector previouslySeenArticles;   // rssNewsArticle; position = article id
+  hashset stopWords;              // owned texts
+  hashset indices;                // rssIndexEntry
+  vector previouslySeenArticles;  // rssNewsArticle; position = article id
 };
 
 struct rssNewsArticle {
@@ -66,8 +66,7 @@ struct FetchClient {
   // Given the answer that is not followed: any that is not a redirect of the
   // rule, one without a Location, and the one past the redirect limit. address
   // is the text that u was made from.
-  void (*handleAnswer)(const url *u, const char *address, urlconnection *urlconn,
-                       void *clientData);
+  void (*handleAnswer)(const url *u, const char *address, urlconnection *urlconn, void *clientData);
   void *clientData;
 };
 
@@ -93,8 +92,9 @@ int main(int argc, char *argv[]) {
   const char *feedsFileName;
   int jobs;
   if (!ParseArguments(argc, argv, &feedsFileName, &jobs)) {
-    fprintf(stderr, "usage: feedscan [--jobs N] [feed-list-address]\n"
-                    "N, the documents fetched at once, is a whole number from 1 to %d.\n",
+    fprintf(stderr,
+            "usage: feedscan [--jobs N] [feed-list-address]\n"
+            "N, the documents fetched at once, is a whole number from 1 to %d.\n",
             kMaxJobs);
     return 2;
   }
@@ -173,6 +173,12 @@ static void FetchFrom(DocumentSource *source, const char *address, RedirectRule 
       FetchFrom(source, urlconn.newUrl, rule, hop + 1, client);
     } else {
       client->handleAnswer(&u, address, &urlconn, client->clientData);
+    }
+    // What was read before the cut has been used as a document that ends early.
+    const char *cut = URLConnectionCut(&urlconn);
+    if (cut != NULL) {
+      fprintf(stderr, "feedscan: %s%s: cut short: %s\n",
+              u.scheme == kSchemeHttps ? kHttpsPrefix : kHttpPrefix, u.fullName, cut);
     }
     URLConnectionDispose(&urlconn);
   }
@@ -274,8 +280,7 @@ static void IndexThenFinish(rssIndexer *indexer, const std::vector<std::string> 
 
 // The thread package waits for its threads only in RunAllThreads, so the
 // indexing runs in a thread of its own beside the fetchers.
-static void IndexFetchingAhead(rssDatabase *db, const std::vector<std::string> *feeds,
-                               int jobs) {
+static void IndexFetchingAhead(rssDatabase *db, const std::vector<std::string> *feeds, int jobs) {
   Prefetcher prefetcher(*feeds, jobs);
   rssIndexer indexer = {db, &prefetcher};
   for (int i = 0; i < jobs; i++) {
@@ -312,17 +317,17 @@ static void BuildIndices(rssDatabase *db, const char *feedsFileURL, int jobs) {
 }
 
 // Any answer but 200 that is not followed is reported, and the feed skipped.
-static void HandleFeedAnswer(const url *u, const char *, urlconnection *urlconn,
-                             void *indexer) {
+static void HandleFeedAnswer(const url *u, const char *, urlconnection *urlconn, void *indexer) {
   int code = urlconn->responseCode;
   if (code == 0) {
     printf("Unable to connect to \"%s\".  Ignoring...", u->serverName);
   } else if (code == 200) {
     PullAllNewsItems(static_cast<rssIndexer *>(indexer), urlconn);
   } else {
-    printf("Connection to \"%s\" was established, but unable to retrieve \"%s\". "
-           "[response code: %d, response message:\"%s\"]\n",
-           u->serverName, u->fileName, code, urlconn->responseMessage);
+    printf(
+        "Connection to \"%s\" was established, but unable to retrieve \"%s\". "
+        "[response code: %d, response message:\"%s\"]\n",
+        u->serverName, u->fileName, code, urlconn->responseMessage);
   }
 }
 
@@ -384,8 +389,7 @@ static void HandleArticleAnswer(const url *u, const char *articleURL, urlconnect
   rssDatabase *db = fetch->db;
   int code = urlconn->responseCode;
   if (code == 0) {
-    printf("Unable to connect to \"%s\".  Domain name or IP address is nonexistent.\n",
-           articleURL);
+    printf("Unable to connect to \"%s\".  Domain name or IP address is nonexistent.\n", articleURL);
   } else if (code == 200) {
     printf("[%s] Indexing \"%s\"\n", u->serverName, fetch->articleTitle);
     rssNewsArticle article;
@@ -426,8 +430,9 @@ static void QueryIndices(rssDatabase *db) {
   char *response = NULL;
   size_t capacity = 0;
   while (true) {
-    printf("Please enter a single query term that might be in our set of indices "
-           "[enter to quit]: ");
+    printf(
+        "Please enter a single query term that might be in our set of indices "
+        "[enter to quit]: ");
     fflush(stdout);
     if (!ReadQuery(&response, &capacity) || response[0] == '\0') break;
     ProcessResponse(db, response);
@@ -478,8 +483,8 @@ static void ListTopArticles(rssIndexEntry *matchingEntry, vector *previouslySeen
         static_cast<const rssRelevantArticleEntry *>(VectorNth(articles, i));
     const rssNewsArticle *article = static_cast<const rssNewsArticle *>(
         VectorNth(previouslySeenArticles, relevant->articleIndex));
-    printf("\t%2d.) \"%s\" [search term occurs %d time%s]\n", i + 1, article->title,
-           relevant->freq, relevant->freq == 1 ? "" : "s");
+    printf("\t%2d.) \"%s\" [search term occurs %d time%s]\n", i + 1, article->title, relevant->freq,
+           relevant->freq == 1 ? "" : "s");
     printf("\t%2s   \"%s\"\n", "", article->fullURL);
   }
   printf("\n");

@@ -2,8 +2,8 @@
 // a TLS session, so secure addresses are refused with the reason.
 #include "support/tls-stream.h"
 
-bool TLSStreamOpen(int, const char *, FILE **stream, std::string *err) {
-  *stream = NULL;
+bool TLSSessionOpen(int, const char *, TLSSession **session, std::string *err) {
+  *session = NULL;
   *err = "this build fetches http:// addresses only";
   return false;
 }

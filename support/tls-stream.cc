@@ -54,37 +54,6 @@ class QuietPipe {
   sigset_t saved_;
 };
 
-struct Session {
-  SSL *ssl;
-  int sock;
-};
-
-// The end of the answer, a time-out and a broken session all end the stream.
-ssize_t ReadSession(void *cookie, char *buffer, size_t size) {
-  Session *session = static_cast<Session *>(cookie);
-  int read = SSL_read(session->ssl, buffer, size > INT_MAX ? INT_MAX : static_cast<int>(size));
-  if (read > 0) return read;
-  ERR_clear_error();
-  return 0;
-}
-
-ssize_t WriteSession(void *cookie, const char *buffer, size_t size) {
-  Session *session = static_cast<Session *>(cookie);
-  QuietPipe quiet;
-  int written = SSL_write(session->ssl, buffer, size > INT_MAX ? INT_MAX : static_cast<int>(size));
-  if (written > 0) return written;
-  ERR_clear_error();
-  return 0;
-}
-
-int CloseSession(void *cookie) {
-  Session *session = static_cast<Session *>(cookie);
-  SSL_free(session->ssl);
-  close(session->sock);
-  free(session);
-  return 0;
-}
-
 bool IsNumericAddress(const char *host) {
   unsigned char address[16];
   return inet_pton(AF_INET, host, address) == 1 || inet_pton(AF_INET6, host, address) == 1;
@@ -112,8 +81,12 @@ std::string HandshakeProblem(SSL *ssl, int savedErrno) {
 
 }  // namespace
 
-bool TLSStreamOpen(int sock, const char *host, FILE **stream, std::string *err) {
-  *stream = NULL;
+struct TLSSession {
+  SSL *ssl;
+};
+
+bool TLSSessionOpen(int sock, const char *host, TLSSession **session, std::string *err) {
+  *session = NULL;
   SSL_CTX *context = SharedContext();
   SSL *ssl = context == NULL ? NULL : SSL_new(context);
   if (ssl == NULL) {
@@ -138,16 +111,36 @@ bool TLSStreamOpen(int sock, const char *host, FILE **stream, std::string *err) 
     ERR_clear_error();
     return false;
   }
-  Session *session = static_cast<Session *>(malloc(sizeof(Session)));
-  session->ssl = ssl;
-  session->sock = sock;
-  cookie_io_functions_t functions = {ReadSession, WriteSession, NULL, CloseSession};
-  *stream = fopencookie(session, "r+", functions);
-  if (*stream == NULL) {
-    SSL_free(ssl);
-    free(session);
-    *err = "no stream over the TLS session";
-    return false;
-  }
+  *session = new TLSSession;
+  (*session)->ssl = ssl;
   return true;
+}
+
+// The end of the answer and a broken session end the reading alike; a time-out
+// is told apart, as the plain socket tells it.
+ssize_t TLSSessionRead(TLSSession *session, char *buffer, size_t size) {
+  errno = 0;
+  int read = SSL_read(session->ssl, buffer, size > INT_MAX ? INT_MAX : static_cast<int>(size));
+  if (read > 0) return read;
+  int savedErrno = errno;
+  int why = SSL_get_error(session->ssl, read);
+  ERR_clear_error();
+  if (why == SSL_ERROR_ZERO_RETURN) return 0;
+  errno = why == SSL_ERROR_WANT_READ || savedErrno == EAGAIN || savedErrno == EWOULDBLOCK
+              ? EAGAIN
+              : savedErrno;
+  return -1;
+}
+
+ssize_t TLSSessionWrite(TLSSession *session, const char *buffer, size_t size) {
+  QuietPipe quiet;
+  int written = SSL_write(session->ssl, buffer, size > INT_MAX ? INT_MAX : static_cast<int>(size));
+  if (written > 0) return written;
+  ERR_clear_error();
+  return 0;
+}
+
+void TLSSessionClose(TLSSession *session) {
+  SSL_free(session->ssl);
+  delete session;
 }

@@ -1,19 +1,30 @@
-// A client's TLS session over a connected socket, read and written as a stdio
-// stream, so that the HTTP client reads a secure answer as it reads a plain one.
-// The server's certificate must chain to the system's trust store (or to what
-// SSL_CERT_FILE and SSL_CERT_DIR name) and carry the host name asked for.
+// A client's TLS session over a connected socket, read and written in pieces,
+// so that the HTTP client reads a secure answer through the same stream as a
+// plain one. The server's certificate must chain to the system's trust store (or
+// to what SSL_CERT_FILE and SSL_CERT_DIR name) and carry the host name asked for.
 #ifndef SUPPORT_TLS_STREAM_H_
 #define SUPPORT_TLS_STREAM_H_
 
-#include <stdio.h>
+#include <sys/types.h>
 
 #include <string>
 
+struct TLSSession;
+
 // Starts a session over sock with host, a name or a numeric address, which is
 // sent as the server name (names only) and checked against the certificate.
-// True with *stream open for reading and writing: closing it ends the session
-// and closes sock. False with *err saying why (the certificate's fault by name),
-// sock left open for the caller.
-bool TLSStreamOpen(int sock, const char *host, FILE **stream, std::string *err);
+// True with *session open; false with *err saying why (the certificate's fault
+// by name). sock stays the caller's either way.
+bool TLSSessionOpen(int sock, const char *host, TLSSession **session, std::string *err);
+
+// Reads at most size bytes: their count, 0 at the end of the answer, or -1 when
+// the session broke or the socket's receive time-out passed (errno EAGAIN then).
+ssize_t TLSSessionRead(TLSSession *session, char *buffer, size_t size);
+
+// Writes at most size bytes: their count, or 0 when the session is broken.
+ssize_t TLSSessionWrite(TLSSession *session, const char *buffer, size_t size);
+
+// Ends the session; the socket stays open.
+void TLSSessionClose(TLSSession *session);
 
 #endif  // SUPPORT_TLS_STREAM_H_

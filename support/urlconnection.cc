@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "support/platform.h"
+#include "support/response-stream.h"
 #include "support/solaris-netdb.h"
 #include "support/tls-stream.h"
 
@@ -26,6 +27,7 @@ constexpr size_t kContentTypeLength = sizeof(kContentTypeValue) - 1;
 constexpr size_t kForwardLocationLength = sizeof(kForwardLocationValue) - 1;
 
 int gTimeoutMillisForTesting = 0;
+ResponseBounds gBounds = kDefaultResponseBounds;
 
 int ConnectTimeoutMillis() {
   return gTimeoutMillisForTesting > 0 ? gTimeoutMillisForTesting : kConnectTimeoutSeconds * 1000;
@@ -123,7 +125,7 @@ int OpenSocket(const url *u) {
 // Writes the request straight to the stream's socket, before the stream has
 // buffered anything. MSG_NOSIGNAL keeps a server that has already closed from
 // raising SIGPIPE; false when the request could not be sent whole.
-bool RequestResource(FILE *stream, const char *fullName) {
+bool RequestResource(int sock, const char *fullName) {
   static const char kRequestStart[] = "GET http://";
   static const char kRequestEnd[] = " HTTP/1.0\r\n\r\n";
   struct iovec pieces[] = {
@@ -135,7 +137,6 @@ bool RequestResource(FILE *stream, const char *fullName) {
   memset(&message, 0, sizeof(message));
   message.msg_iov = pieces;
   message.msg_iovlen = sizeof(pieces) / sizeof(pieces[0]);
-  int sock = fileno(stream);
   while (message.msg_iovlen > 0) {
     ssize_t sent = sendmsg(sock, &message, MSG_NOSIGNAL);
     if (sent == -1 && errno == EINTR) continue;
@@ -201,23 +202,21 @@ void URLConnectionNew(urlconnection *urlconn, const url *u) {
   memset(urlconn, 0, sizeof(*urlconn));
   int sock = OpenSocket(u);
   if (sock == kOpenSocketFailed) return;
-  bool sent;
+  TLSSession *session = NULL;
   if (u->scheme == kSchemeHttps) {
     std::string problem;
-    if (!TLSStreamOpen(sock, u->serverName, &urlconn->dataStream, &problem)) {
+    if (!TLSSessionOpen(sock, u->serverName, &session, &problem)) {
       close(sock);
       urlconn->secureFailure = strdup(problem.c_str());
       return;
     }
-    sent = RequestSecureResource(urlconn->dataStream, u);
-  } else {
-    urlconn->dataStream = fdopen(sock, "r+");
-    if (urlconn->dataStream == NULL) {
-      close(sock);
-      return;
-    }
-    sent = RequestResource(urlconn->dataStream, u->fullName);
   }
+  if (!ResponseStreamOpen(sock, session, &gBounds, IdleReadTimeoutMillis(), &urlconn->dataStream,
+                          &urlconn->bounds)) {
+    return;
+  }
+  bool sent = session != NULL ? RequestSecureResource(urlconn->dataStream, u)
+                              : RequestResource(sock, u->fullName);
   urlconn->fullUrl = strdup(u->fullName);
   if (sent) {
     ParseHTTPResponseHeader(urlconn);
@@ -225,6 +224,7 @@ void URLConnectionNew(urlconnection *urlconn, const url *u) {
     // A server that would not take the request has answered nothing.
     urlconn->responseMessage = strdup("");
   }
+  ResponseStreamStartBody(urlconn->bounds);
 }
 
 void URLConnectionDispose(urlconnection *urlconn) {
@@ -234,9 +234,18 @@ void URLConnectionDispose(urlconnection *urlconn) {
   free(urlconn->newUrl);
   free(urlconn->secureFailure);
   if (urlconn->dataStream != NULL) fclose(urlconn->dataStream);
+  if (urlconn->bounds != NULL) ResponseStreamFree(urlconn->bounds);
   memset(urlconn, 0, sizeof(*urlconn));
 }
 
 void URLConnectionSetTimeoutForTesting(int milliseconds) {
   gTimeoutMillisForTesting = milliseconds;
+}
+
+const char *URLConnectionCut(const urlconnection *urlconn) {
+  return urlconn->bounds == NULL ? NULL : ResponseStreamCut(urlconn->bounds);
+}
+
+void URLConnectionSetBoundsForTesting(const ResponseBounds *bounds) {
+  gBounds = bounds == NULL ? kDefaultResponseBounds : *bounds;
 }

@@ -1,25 +1,27 @@
 // Fetches one resource over HTTP/1.0: connects to the server a url names (over
 // TLS for an https url), sends one GET request, reads the status and header
-// lines, and leaves an open stream at the first byte of the body. Every outcome is left in the record; nothing
-// is printed. Redirects are the caller's to follow, with a new url.
+// lines, and leaves an open stream at the first byte of the body. Every outcome is left in the
+// record; nothing is printed. Redirects are the caller's to follow, with a new url.
 #ifndef SUPPORT_URLCONNECTION_H_
 #define SUPPORT_URLCONNECTION_H_
 
 #include <stdio.h>
 
+#include "support/response-stream.h"
 #include "support/url.h"
 
 // Filled by URLConnectionNew in storage the caller provides; clear (all zero)
 // when no connection could be made.
 typedef struct {
-  int responseCode;       // from the status line; 0 if none was read
-  char *responseMessage;  // reason phrase, or empty
-  char *contentType;      // media type without parameters, or NULL
-  char *fullUrl;          // copy of the url's fullName
-  char *newUrl;           // Location target as sent, or NULL
-  FILE *dataStream;       // the socket, at the body; closed by URLConnectionDispose
-  char *secureFailure;    // why an https connection failed (a refused certificate,
-                          // say), or NULL; the only field set in that case
+  int responseCode;        // from the status line; 0 if none was read
+  char *responseMessage;   // reason phrase, or empty
+  char *contentType;       // media type without parameters, or NULL
+  char *fullUrl;           // copy of the url's fullName
+  char *newUrl;            // Location target as sent, or NULL
+  FILE *dataStream;        // the socket, at the body; closed by URLConnectionDispose
+  char *secureFailure;     // why an https connection failed (a refused certificate,
+                           // say), or NULL; the only field set in that case
+  ResponseStream *bounds;  // what the server may send on dataStream; outlives it
 } urlconnection;
 
 // What opening a socket returns when it cannot produce a connected one.
@@ -32,7 +34,10 @@ inline constexpr char kForwardLocationValue[] = "Location: ";
 inline constexpr int kConnectTimeoutSeconds = 30;
 inline constexpr int kIdleReadTimeoutSeconds = 30;
 
-// Requests u and reads the response header. A server that cannot be reached
+// Requests u and reads the response header, which may take at most the
+// header's bytes and time of the bounds in force (kDefaultResponseBounds); the
+// body then has its own bound of bytes and the time that is left. Past a bound,
+// or after the idle time-out, dataStream ends where it stands. A server that cannot be reached
 // leaves the record clear with responseCode 0 (but for secureFailure when the
 // TLS session failed); otherwise dataStream is open at the body, and
 // responseCode is 0 if no status code came back. A plain request is "GET
@@ -43,6 +48,13 @@ void URLConnectionNew(urlconnection *urlconn, const url *u);
 // Releases the texts and closes the stream, leaving the record clear; does
 // nothing to a clear record.
 void URLConnectionDispose(urlconnection *urlconn);
+
+// Why the answer was cut short by a bound or the idle time-out ("header longer
+// than 65536 bytes", say), as far as it has been read; NULL while it is whole.
+const char *URLConnectionCut(const urlconnection *urlconn);
+
+// Test seam: the bounds of later connections; NULL restores the defaults.
+void URLConnectionSetBoundsForTesting(const ResponseBounds *bounds);
 
 // Test seam: the connect and idle-read time-out of later connections, in
 // milliseconds; a value of 0 or less restores the defaults above.

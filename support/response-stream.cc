@@ -1,0 +1,198 @@
+// The Linux build's bounded stream: a stdio stream of its own making
+// (fopencookie) whose reads count the bytes and watch the clock.
+#include "support/response-stream.h"
+
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "support/tls-stream.h"
+
+namespace {
+
+constexpr size_t kPendingLength = 16384;
+constexpr size_t kCutLength = 96;
+
+}  // namespace
+
+struct ResponseStream {
+  int sock;
+  TLSSession *session;  // NULL for a plain answer
+  ResponseBounds bounds;
+  int idleMillis;
+  struct timespec deadline;  // on the monotonic clock
+  bool inBody;
+  size_t allowed;  // what this part of the answer may still hand out
+  // Read from the server but not yet handed out: while the header is read, the
+  // stream hands out one line at a time, so that the header's end is where
+  // stdio stops asking, and whatever follows it counts as body.
+  char pending[kPendingLength];
+  size_t pendingStart;
+  size_t pendingEnd;
+  bool ended;
+  char cut[kCutLength];  // empty while the answer is whole
+};
+
+namespace {
+
+long MillisUntil(const struct timespec &deadline) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (deadline.tv_sec - now.tv_sec) * 1000 + (deadline.tv_nsec - now.tv_nsec) / 1000000;
+}
+
+void EndStream(ResponseStream *state, const char *why) {
+  state->ended = true;
+  if (why != NULL && state->cut[0] == '\0') snprintf(state->cut, sizeof state->cut, "%s", why);
+}
+
+void EndForSize(ResponseStream *state) {
+  char why[kCutLength];
+  if (state->inBody) {
+    snprintf(why, sizeof why, "body longer than %zu bytes", state->bounds.bodyBytes);
+  } else {
+    snprintf(why, sizeof why, "header longer than %zu bytes", state->bounds.headerBytes);
+  }
+  EndStream(state, why);
+}
+
+void EndForTime(ResponseStream *state, bool silent) {
+  char why[kCutLength];
+  if (silent) {
+    snprintf(why, sizeof why, "no data for %g s", state->idleMillis / 1000.0);
+  } else {
+    snprintf(why, sizeof why, "answer took longer than %g s", state->bounds.totalMillis / 1000.0);
+  }
+  EndStream(state, why);
+}
+
+// Reads what the server has sent into buffer, waiting no longer than the idle
+// time-out nor past the deadline; the count, or 0 once the stream has ended.
+size_t ReadFromServer(ResponseStream *state, char *buffer, size_t size) {
+  long left = MillisUntil(state->deadline);
+  if (left <= 0) {
+    EndForTime(state, false);
+    return 0;
+  }
+  bool deadlineFirst = left < state->idleMillis;
+  long wait = deadlineFirst ? left : state->idleMillis;
+  struct timeval limit;
+  limit.tv_sec = wait / 1000;
+  limit.tv_usec = (wait % 1000) * 1000;
+  setsockopt(state->sock, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  ssize_t got;
+  do {
+    got = state->session != NULL ? TLSSessionRead(state->session, buffer, size)
+                                 : recv(state->sock, buffer, size, 0);
+  } while (got == -1 && errno == EINTR);
+  if (got > 0) return static_cast<size_t>(got);
+  if (got == -1 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    EndForTime(state, !deadlineFirst || MillisUntil(state->deadline) > 0);
+  } else {
+    EndStream(state, NULL);
+  }
+  return 0;
+}
+
+// Fills pending when it is empty; false once the stream has ended.
+bool FillPending(ResponseStream *state) {
+  if (state->pendingStart < state->pendingEnd) return true;
+  state->pendingStart = 0;
+  state->pendingEnd = ReadFromServer(state, state->pending, sizeof state->pending);
+  return state->pendingEnd > 0;
+}
+
+ssize_t ReadAnswer(void *cookie, char *buffer, size_t size) {
+  ResponseStream *state = static_cast<ResponseStream *>(cookie);
+  if (state->ended) return 0;
+  if (MillisUntil(state->deadline) <= 0) {
+    EndForTime(state, false);
+    return 0;
+  }
+  if (state->allowed == 0) {
+    // A part that ends exactly at its bound is whole; one more byte cuts it.
+    if (FillPending(state)) EndForSize(state);
+    return 0;
+  }
+  if (size > state->allowed) size = state->allowed;
+  if (state->inBody && state->pendingStart == state->pendingEnd) {
+    size_t got = ReadFromServer(state, buffer, size);
+    state->allowed -= got;
+    return static_cast<ssize_t>(got);
+  }
+  if (!FillPending(state)) return 0;
+  const char *start = state->pending + state->pendingStart;
+  size_t available = state->pendingEnd - state->pendingStart;
+  if (!state->inBody) {
+    const char *lineEnd = static_cast<const char *>(memchr(start, '\n', available));
+    if (lineEnd != NULL) available = static_cast<size_t>(lineEnd - start) + 1;
+  }
+  size_t count = available < size ? available : size;
+  memcpy(buffer, start, count);
+  state->pendingStart += count;
+  state->allowed -= count;
+  return static_cast<ssize_t>(count);
+}
+
+ssize_t WriteRequest(void *cookie, const char *buffer, size_t size) {
+  ResponseStream *state = static_cast<ResponseStream *>(cookie);
+  if (state->session != NULL) return TLSSessionWrite(state->session, buffer, size);
+  ssize_t sent;
+  do {
+    sent = send(state->sock, buffer, size, MSG_NOSIGNAL);
+  } while (sent == -1 && errno == EINTR);
+  return sent > 0 ? sent : 0;
+}
+
+int CloseAnswer(void *cookie) {
+  ResponseStream *state = static_cast<ResponseStream *>(cookie);
+  if (state->session != NULL) TLSSessionClose(state->session);
+  close(state->sock);
+  state->session = NULL;
+  state->sock = -1;
+  return 0;
+}
+
+}  // namespace
+
+bool ResponseStreamOpen(int sock, TLSSession *session, const ResponseBounds *bounds, int idleMillis,
+                        FILE **stream, ResponseStream **state) {
+  ResponseStream *made = static_cast<ResponseStream *>(calloc(1, sizeof(ResponseStream)));
+  made->sock = sock;
+  made->session = session;
+  made->bounds = *bounds;
+  made->idleMillis = idleMillis;
+  clock_gettime(CLOCK_MONOTONIC, &made->deadline);
+  made->deadline.tv_sec += bounds->totalMillis / 1000;
+  made->deadline.tv_nsec += (bounds->totalMillis % 1000) * 1000000L;
+  if (made->deadline.tv_nsec >= 1000000000L) {
+    made->deadline.tv_sec++;
+    made->deadline.tv_nsec -= 1000000000L;
+  }
+  made->allowed = bounds->headerBytes;
+  cookie_io_functions_t functions = {ReadAnswer, WriteRequest, NULL, CloseAnswer};
+  *stream = fopencookie(made, "r+", functions);
+  if (*stream == NULL) {
+    CloseAnswer(made);
+    free(made);
+    *state = NULL;
+    return false;
+  }
+  *state = made;
+  return true;
+}
+
+void ResponseStreamStartBody(ResponseStream *state) {
+  state->inBody = true;
+  state->allowed = state->bounds.bodyBytes;
+}
+
+const char *ResponseStreamCut(const ResponseStream *state) {
+  return state->cut[0] == '\0' ? NULL : state->cut;
+}
+
+void ResponseStreamFree(ResponseStream *state) { free(state); }

@@ -1,0 +1,42 @@
+// A stdio stream over a server's answer that bounds what the server may send:
+// the bytes of the header, the bytes of the body, the time the whole answer
+// takes and the silence between reads. Past a bound the stream ends, for good,
+// as if the server had closed, and says which bound cut it.
+#ifndef SUPPORT_RESPONSE_STREAM_H_
+#define SUPPORT_RESPONSE_STREAM_H_
+
+#include <stddef.h>
+#include <stdio.h>
+
+struct TLSSession;
+
+// What one answer may take, on top of the idle time-out.
+struct ResponseBounds {
+  size_t headerBytes;  // the status line and the header lines
+  size_t bodyBytes;
+  int totalMillis;  // the header and the body together
+};
+
+inline constexpr ResponseBounds kDefaultResponseBounds = {64 << 10, 16 << 20, 60 * 1000};
+
+struct ResponseStream;
+
+// Takes sock and, for a secure answer, session (NULL for a plain one). True with
+// *stream open for reading and writing, at the header, and *state watching it;
+// closing *stream ends the session and closes sock, and *state outlives it until
+// ResponseStreamFree. False with sock and session closed. A read waits at most
+// idleMillis for data.
+bool ResponseStreamOpen(int sock, TLSSession *session, const ResponseBounds *bounds, int idleMillis,
+                        FILE **stream, ResponseStream **state);
+
+// The header has been read to its end: what follows is the body, with a bound of
+// its own.
+void ResponseStreamStartBody(ResponseStream *state);
+
+// Why the answer was cut short ("body longer than 16777216 bytes", say), or NULL
+// while it is whole.
+const char *ResponseStreamCut(const ResponseStream *state);
+
+void ResponseStreamFree(ResponseStream *state);
+
+#endif  // SUPPORT_RESPONSE_STREAM_H_
