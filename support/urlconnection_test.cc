@@ -43,10 +43,16 @@ class ScriptedServer {
     kCloseAtOnce,      // close without reading anything
     kResetMidRequest,  // reset the connection once the request starts to arrive
     kReplyThenStall,   // read the request, send the reply, keep the connection open
+    kReplyThenFlood,   // read the request, send the reply, then the filler over and over
+    kReplyThenDrip,    // as kReplyThenFlood, but a byte every kDripMillis
   };
+  static constexpr int kDripMillis = 50;
 
-  ScriptedServer(Behaviour behaviour, const std::string &reply)
-      : behaviour_(behaviour), reply_(reply), listener_(ListenOnLoopback(1, &port_)) {
+  ScriptedServer(Behaviour behaviour, const std::string &reply, const std::string &filler = "")
+      : behaviour_(behaviour),
+        reply_(reply),
+        filler_(filler),
+        listener_(ListenOnLoopback(1, &port_)) {
     thread_ = std::thread(&ScriptedServer::Serve, this);
   }
   ~ScriptedServer() {
@@ -87,16 +93,34 @@ class ScriptedServer {
       setsockopt(sock, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
     }
     std::string request;
-    if (behaviour_ == kReply || behaviour_ == kReplyThenStall) {
+    if (behaviour_ != kCloseAtOnce && behaviour_ != kResetMidRequest) {
       request = ReadRequest(sock);
       send(sock, reply_.data(), reply_.size(), MSG_NOSIGNAL);
     }
+    if (behaviour_ == kReplyThenFlood || behaviour_ == kReplyThenDrip) SendFillerUntilClosed(sock);
     std::unique_lock<std::mutex> lock(mutex_);
     request_ = request;
     answered_ = true;
     finishedChanged_.notify_all();
     if (behaviour_ == kReplyThenStall) finishedChanged_.wait(lock, [this] { return finished_; });
     close(sock);
+  }
+
+  // Ends when the client hangs up, or after a minute: the test has failed then.
+  void SendFillerUntilClosed(int sock) {
+    auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    size_t next = 0;
+    while (std::chrono::steady_clock::now() < stop) {
+      ssize_t sent;
+      if (behaviour_ == kReplyThenDrip) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kDripMillis));
+        sent = send(sock, filler_.data() + next, 1, MSG_NOSIGNAL);
+        next = (next + 1) % filler_.size();
+      } else {
+        sent = send(sock, filler_.data(), filler_.size(), MSG_NOSIGNAL);
+      }
+      if (sent <= 0) return;
+    }
   }
 
   static std::string ReadRequest(int sock) {
@@ -112,6 +136,7 @@ class ScriptedServer {
 
   Behaviour behaviour_;
   std::string reply_;
+  std::string filler_;
   unsigned short port_;
   int listener_;
   std::thread thread_;
@@ -131,6 +156,7 @@ std::string RestOf(FILE *stream) {
 void ExpectClear(const urlconnection &c) {
   EXPECT_EQ(c.responseCode, 0);
   EXPECT_EQ(c.responseMessage, nullptr);
+  EXPECT_EQ(URLConnectionCut(&c), nullptr);
   EXPECT_EQ(c.contentType, nullptr);
   EXPECT_EQ(c.fullUrl, nullptr);
   EXPECT_EQ(c.newUrl, nullptr);
@@ -225,6 +251,7 @@ TEST_F(URLConnectionTest, ReadsStatusAndHeaderLines) {
     }
     ASSERT_NE(connection_.dataStream, nullptr);
     EXPECT_EQ(RestOf(connection_.dataStream), c.body);
+    EXPECT_EQ(URLConnectionCut(&connection_), nullptr);
     URLConnectionDispose(&connection_);
     ExpectClear(connection_);
   }
@@ -289,6 +316,7 @@ TEST_F(URLConnectionTest, ServerThatNeverAnswersTimesOut) {
   EXPECT_LT(SecondsSince(start), 5.0);
   EXPECT_EQ(connection_.responseCode, 0);
   EXPECT_STREQ(connection_.responseMessage, "");
+  EXPECT_STREQ(URLConnectionCut(&connection_), "no data for 0.3 s");
   URLConnectionDispose(&connection_);
 }
 
@@ -300,6 +328,131 @@ TEST_F(URLConnectionTest, BodyThatStallsEndsAfterTheTimeOut) {
   EXPECT_EQ(connection_.responseCode, 200);
   EXPECT_EQ(RestOf(connection_.dataStream), "partial");
   EXPECT_LT(SecondsSince(start), 5.0);
+  EXPECT_STREQ(URLConnectionCut(&connection_), "no data for 0.3 s");
+  URLConnectionDispose(&connection_);
+}
+
+// Bounds small enough to reach at once; the time-out stays kTestTimeoutMillis.
+constexpr ResponseBounds kTestBounds = {1024, 4096, 1500};
+
+class BoundedURLConnectionTest : public URLConnectionTest {
+ protected:
+  void SetUp() override {
+    URLConnectionTest::SetUp();
+    URLConnectionSetBoundsForTesting(&kTestBounds);
+  }
+  void TearDown() override {
+    URLConnectionSetBoundsForTesting(NULL);
+    URLConnectionTest::TearDown();
+  }
+};
+
+// A header of n bytes, status line and final empty line included, that sets
+// the content type.
+std::string HeaderOf(size_t n) {
+  const std::string start = "HTTP/1.0 200 OK\r\nX: ";
+  const std::string end = "\r\nContent-Type: text/plain\r\n\r\n";
+  return start + std::string(n - start.size() - end.size(), 'h') + end;
+}
+
+TEST_F(BoundedURLConnectionTest, AnswersUpToTheBoundsAreWholeAndLongerOnesCut) {
+  const std::string fullBody(4096, 'b');
+  struct Case {
+    const char *name;
+    std::string reply;
+    const char *contentType;
+    std::string body;
+    const char *cut;
+  } cases[] = {
+      {"header and body each at their bound", HeaderOf(1024) + fullBody, "text/plain", fullBody,
+       NULL},
+      {"a body one byte too long", HeaderOf(100) + fullBody + "x", "text/plain", fullBody,
+       "body longer than 4096 bytes"},
+      {"a header one byte too long", HeaderOf(1025) + "body", "text/plain", "",
+       "header longer than 1024 bytes"},
+      {"a header cut inside a line",
+       "HTTP/1.0 200 OK\r\nX: " + std::string(2000, 'h') + "\r\n\r\nbody", NULL, "",
+       "header longer than 1024 bytes"},
+      {"white space after the status line counts as header",
+       "HTTP/1.0 200 OK\r\n" + std::string(2000, '\n') + "body", NULL, "",
+       "header longer than 1024 bytes"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedServer server(ScriptedServer::kReply, c.reply);
+    Fetch(server.Address("/doc"));
+    EXPECT_EQ(connection_.responseCode, 200);
+    if (c.contentType == NULL) {
+      EXPECT_EQ(connection_.contentType, nullptr);
+    } else {
+      EXPECT_STREQ(connection_.contentType, c.contentType);
+    }
+    ASSERT_NE(connection_.dataStream, nullptr);
+    EXPECT_EQ(RestOf(connection_.dataStream), c.body);
+    if (c.cut == NULL) {
+      EXPECT_EQ(URLConnectionCut(&connection_), nullptr);
+    } else {
+      EXPECT_STREQ(URLConnectionCut(&connection_), c.cut);
+    }
+    URLConnectionDispose(&connection_);
+  }
+}
+
+// Servers that never stop: each answer ends in bounded time, cut where it
+// stands, and reads nothing more once it has ended.
+TEST_F(BoundedURLConnectionTest, EndlessAnswersAreCut) {
+  struct Case {
+    const char *name;
+    ScriptedServer::Behaviour behaviour;
+    std::string reply;
+    std::string filler;
+    int bodyLength;  // -1: whatever came in time
+    const char *cut;
+    double atLeastSeconds;
+  } cases[] = {
+      {"endless body", ScriptedServer::kReplyThenFlood, "HTTP/1.0 200 OK\r\nServer: t\r\n\r\n",
+       "lantern ", 4096, "body longer than 4096 bytes", 0},
+      {"endless header", ScriptedServer::kReplyThenFlood, "HTTP/1.0 200 OK\r\n", "X-More: yes\r\n",
+       0, "header longer than 1024 bytes", 0},
+      {"endless line of the header", ScriptedServer::kReplyThenFlood,
+       "HTTP/1.0 200 OK\r\nX: ", "hhhh", 0, "header longer than 1024 bytes", 0},
+      {"body that drips", ScriptedServer::kReplyThenDrip, "HTTP/1.0 200 OK\r\nServer: t\r\n\r\n",
+       "word ", -1, "answer took longer than 1.5 s", 1.4},
+      {"header that drips", ScriptedServer::kReplyThenDrip, "HTTP/1.0 200 OK\r\n",
+       "X-More: yes\r\n", 0, "answer took longer than 1.5 s", 1.4},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedServer server(c.behaviour, c.reply, c.filler);
+    auto start = std::chrono::steady_clock::now();
+    Fetch(server.Address("/endless"));
+    EXPECT_EQ(connection_.responseCode, 200);
+    ASSERT_NE(connection_.dataStream, nullptr);
+    std::string body = RestOf(connection_.dataStream);
+    if (c.bodyLength >= 0) {
+      EXPECT_EQ(body.size(), static_cast<size_t>(c.bodyLength));
+    }
+    EXPECT_EQ(getc(connection_.dataStream), EOF);
+    double elapsed = SecondsSince(start);
+    EXPECT_GE(elapsed, c.atLeastSeconds);
+    EXPECT_LT(elapsed, 3.0);
+    EXPECT_STREQ(URLConnectionCut(&connection_), c.cut);
+    URLConnectionDispose(&connection_);
+  }
+}
+
+// The status line, then silence: one time-out ends the header and the body
+// with it, rather than one for each.
+TEST_F(BoundedURLConnectionTest, SilenceAfterTheStatusLineCostsOneTimeOut) {
+  ScriptedServer server(ScriptedServer::kReplyThenStall, "HTTP/1.0 200 OK\r\n");
+  auto start = std::chrono::steady_clock::now();
+  Fetch(server.Address("/silent"));
+  EXPECT_EQ(connection_.responseCode, 200);
+  EXPECT_EQ(RestOf(connection_.dataStream), "");
+  double elapsed = SecondsSince(start);
+  EXPECT_GE(elapsed, kTestTimeoutMillis / 1000.0 * 0.9);
+  EXPECT_LT(elapsed, kTestTimeoutMillis / 1000.0 * 1.5);
+  EXPECT_STREQ(URLConnectionCut(&connection_), "no data for 0.3 s");
   URLConnectionDispose(&connection_);
 }
 
