@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "news/feed-reader.h"
 #include "news/redirect-rule.h"
 
@@ -45,10 +47,21 @@ void DisposePlan(PlannedFetch *plan) {
   delete plan;
 }
 
+// The connection ends a body at its bound, so room is made by doubling up to
+// that bound and never past it: a document held takes no more than its bound.
 void ReadAll(FILE *stream, std::string *body) {
+  const size_t bound = kDefaultResponseBounds.bodyBytes;
   char chunk[16384];
   size_t read;
-  while ((read = fread(chunk, 1, sizeof chunk, stream)) > 0) body->append(chunk, read);
+  while ((read = fread(chunk, 1, sizeof chunk, stream)) > 0) {
+    size_t needed = body->size() + read;
+    if (needed > body->capacity()) {
+      size_t room = std::max(needed, 2 * body->capacity());
+      if (needed <= bound) room = std::min(room, bound);
+      body->reserve(room);
+    }
+    body->append(chunk, read);
+  }
 }
 
 // Fetches plan's address and the targets of the redirects it follows, keeping

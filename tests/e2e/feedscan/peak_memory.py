@@ -1,0 +1,33 @@
+#!/usr/bin/env python3
+"""Runs a command and fails if its peak resident memory passes a limit.
+
+usage: peak_memory.py LIMIT_MIB -- COMMAND...
+
+The command inherits standard input, output and error. Its exit status is passed
+on; if it used more than LIMIT_MIB mebibytes at its peak, a line on standard
+error says how much, and the status is 1.
+"""
+
+import os
+import subprocess
+import sys
+
+
+def main():
+    if len(sys.argv) < 4 or sys.argv[2] != "--":
+        sys.exit(__doc__)
+    limit = float(sys.argv[1])
+    process = subprocess.Popen(sys.argv[3:])
+    _, status, usage = os.wait4(process.pid, 0)
+    peak = usage.ru_maxrss / 1024  # kibibytes on Linux
+    if peak > limit:
+        print(f"peak resident memory {peak:.1f} MiB, over the limit of {limit:g} MiB",
+              file=sys.stderr)
+        return 1
+    if os.WIFSIGNALED(status):
+        return 128 + os.WTERMSIG(status)
+    return os.WEXITSTATUS(status)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
