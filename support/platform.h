@@ -8,6 +8,8 @@
 //   host name lookup   support/solaris-netdb.h  gethostbyname_r returning the entry
 //   TLS                support/tls-stream.h     none: its C library makes no stdio stream
 //                                               over a TLS session, so https:// fails
+//   answer bounds      support/response-stream.h the idle time-out alone: no stream of
+//                                               its own to count bytes and time with
 //   movie data         movies/                  big-endian data files; castchain reads
 //                                               <root>big-endian without consulting OSTYPE
 //   feedscan           news/                    never starts the thread package
