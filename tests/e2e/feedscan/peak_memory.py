@@ -5,7 +5,9 @@ usage: peak_memory.py LIMIT_MIB -- COMMAND...
 
 The command inherits standard input, output and error. Its exit status is passed
 on; if it used more than LIMIT_MIB mebibytes at its peak, a line on standard
-error says how much, and the status is 1.
+error says how much, and the status is 1. AddressSanitizer's quarantine, where a
+sanitized build keeps freed memory aside to catch late uses, is switched off for
+the command: that memory is the sanitizer's, not the command's.
 """
 
 import os
@@ -17,7 +19,9 @@ def main():
     if len(sys.argv) < 4 or sys.argv[2] != "--":
         sys.exit(__doc__)
     limit = float(sys.argv[1])
-    process = subprocess.Popen(sys.argv[3:])
+    env = dict(os.environ)
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "quarantine_size_mb=0"]))
+    process = subprocess.Popen(sys.argv[3:], env=env)
     _, status, usage = os.wait4(process.pid, 0)
     peak = usage.ru_maxrss / 1024  # kibibytes on Linux
     if peak > limit:
