@@ -34,15 +34,16 @@ inline constexpr char kForwardLocationValue[] = "Location: ";
 inline constexpr int kConnectTimeoutSeconds = 30;
 inline constexpr int kIdleReadTimeoutSeconds = 30;
 
-// Requests u and reads the response header, which may take at most the
-// header's bytes and time of the bounds in force (kDefaultResponseBounds); the
-// body then has its own bound of bytes and the time that is left. Past a bound,
-// or after the idle time-out, dataStream ends where it stands. A server that cannot be reached
+// Requests u and reads the response header. A server that cannot be reached
 // leaves the record clear with responseCode 0 (but for secureFailure when the
 // TLS session failed); otherwise dataStream is open at the body, and
 // responseCode is 0 if no status code came back. A plain request is "GET
 // http://<fullName> HTTP/1.0" and nothing else; one over TLS names the file
 // after the server ("GET /<fileName> HTTP/1.0") and carries a Host line.
+// The answer is held to the bounds in force (kDefaultResponseBounds unless a
+// test set others): past one, or after the idle time-out, the header or the
+// body ends where it stands, and URLConnectionCut says why. The Solaris build
+// keeps the idle time-out alone.
 void URLConnectionNew(urlconnection *urlconn, const url *u);
 
 // Releases the texts and closes the stream, leaving the record clear; does
