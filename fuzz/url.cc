@@ -15,16 +15,31 @@ namespace {
 
 const size_t kLongestPart = kUrlBufferLength - 1;
 
-std::string withoutScheme(const std::string &address) {
-  const size_t prefix = sizeof kHttpPrefix - 1;
-  bool hasPrefix =
-      address.size() >= prefix && strncasecmp(address.c_str(), kHttpPrefix, prefix) == 0;
-  return hasPrefix ? address.substr(prefix) : address;
+// True when `address` begins with `prefix`, in any letter case.
+bool hasPrefix(const std::string &address, const char *prefix, size_t length) {
+  return address.size() >= length && strncasecmp(address.c_str(), prefix, length) == 0;
 }
 
-// The full name, server name and file name that an address parses to.
-void checkParsed(const url &u, const std::string &address) {
-  const std::string fullName = withoutScheme(address);
+// The length of the scheme prefix that `address` begins with, or 0.
+size_t schemePrefixLength(const std::string &address) {
+  if (hasPrefix(address, kHttpPrefix, sizeof kHttpPrefix - 1)) return sizeof kHttpPrefix - 1;
+  if (hasPrefix(address, kHttpsPrefix, sizeof kHttpsPrefix - 1)) return sizeof kHttpsPrefix - 1;
+  return 0;
+}
+
+std::string withoutScheme(const std::string &address) {
+  return address.substr(schemePrefixLength(address));
+}
+
+// The scheme that `address` names by its prefix, or `otherwise` without one.
+urlScheme schemeOf(const std::string &address, urlScheme otherwise) {
+  if (schemePrefixLength(address) == 0) return otherwise;
+  return hasPrefix(address, kHttpsPrefix, sizeof kHttpsPrefix - 1) ? kSchemeHttps : kSchemeHttp;
+}
+
+// The scheme, full name, server name and file name that an address parses to:
+// `fullName` is the address without its scheme prefix.
+void checkParsed(const url &u, const std::string &fullName, urlScheme scheme) {
   size_t slash = fullName.find('/');
   std::string server = fullName.substr(0, std::min(slash, kLongestPart));
   std::string serverName = server.substr(0, server.find(':'));
@@ -32,14 +47,16 @@ void checkParsed(const url &u, const std::string &address) {
   if (u.fullName != fullName) fuzzFault("full name \"" + std::string(u.fullName) + "\"");
   if (u.serverName != serverName) fuzzFault("server name \"" + std::string(u.serverName) + "\"");
   if (u.fileName != fileName) fuzzFault("file name \"" + std::string(u.fileName) + "\"");
-  if (server.find(':') == std::string::npos && u.port != kDefaultHttpPort) {
+  if (u.scheme != scheme) fuzzFault("scheme of \"" + fullName + "\"");
+  const unsigned short defaultPort = scheme == kSchemeHttps ? kDefaultHttpsPort : kDefaultHttpPort;
+  if (server.find(':') == std::string::npos && u.port != defaultPort) {
     fuzzFault("port " + std::to_string(u.port) + " without a colon");
   }
 }
 
-// The address that `path` names relative to a parent of that full name.
+// The full name that `path`, without a scheme, names relative to a parent of
+// that full name.
 std::string composed(const std::string &parentFullName, const std::string &path) {
-  if (withoutScheme(path) != path) return path;
   bool rooted = !path.empty() && path[0] == '/';
   std::string address = parentFullName;
   size_t slash = rooted ? address.find('/') : address.rfind('/');
@@ -63,10 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   url parent;
   URLNewAbsolute(&parent, parentText.c_str());
-  checkParsed(parent, parentText);
+  checkParsed(parent, withoutScheme(parentText), schemeOf(parentText, kSchemeHttp));
   url relative;
   URLNewRelative(&relative, &parent, path.c_str());
-  checkParsed(relative, composed(parent.fullName, path));
+  if (schemePrefixLength(path) != 0) {
+    checkParsed(relative, withoutScheme(path), schemeOf(path, kSchemeHttp));
+  } else {
+    checkParsed(relative, composed(parent.fullName, path), parent.scheme);
+  }
   URLDispose(&relative);
   URLDispose(&parent);
   return 0;
