@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <map>
 
-#include "movies/movie-data-writer.h"
-#include "movies/test-data-files.h"
+#include "movies/castdb/movie-data-writer.h"
+#include "movies/testing/test-data-files.h"
 
 namespace {
 

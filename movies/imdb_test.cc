@@ -2,10 +2,10 @@
 
 #include "gtest/gtest.h"
 
-#include "movies/movie-credits.h"
+#include "movies/castdb/movie-credits.h"
 #include "movies/movie-data-format.h"
-#include "movies/movie-data-writer.h"
-#include "movies/test-data-files.h"
+#include "movies/castdb/movie-data-writer.h"
+#include "movies/testing/test-data-files.h"
 
 namespace {
 

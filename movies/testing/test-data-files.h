@@ -1,12 +1,12 @@
 // Helpers of the movie tests that make and read data files.
-#ifndef MOVIES_TEST_DATA_FILES_H_
-#define MOVIES_TEST_DATA_FILES_H_
+#ifndef MOVIES_TESTING_TEST_DATA_FILES_H_
+#define MOVIES_TESTING_TEST_DATA_FILES_H_
 
 #include <string>
 #include <vector>
 
-#include "movies/movie-credits.h"
-#include "movies/movie-data-writer.h"
+#include "movies/castdb/movie-credits.h"
+#include "movies/castdb/movie-data-writer.h"
 
 typedef std::vector<unsigned char> Bytes;
 
@@ -36,4 +36,4 @@ void writeMovieDataFiles(const std::string &folder, const MovieDataFiles &files)
 // Al and Bobby, "Dusk" of 1844 with Carmen), given out of order.
 MovieCredits workedExampleCredits();
 
-#endif  // MOVIES_TEST_DATA_FILES_H_
+#endif  // MOVIES_TESTING_TEST_DATA_FILES_H_

@@ -1,7 +1,7 @@
 // Checks that a folder's two data files keep every rule of the layout that the
 // lookups rely on.
-#ifndef MOVIES_MOVIE_DATA_CHECK_H_
-#define MOVIES_MOVIE_DATA_CHECK_H_
+#ifndef MOVIES_CASTDB_MOVIE_DATA_CHECK_H_
+#define MOVIES_CASTDB_MOVIE_DATA_CHECK_H_
 
 #include <string>
 
@@ -15,4 +15,4 @@
 // data, or false with `report` naming the file and its first fault.
 bool checkMovieData(const std::string &folder, ByteOrder order, std::string *report);
 
-#endif  // MOVIES_MOVIE_DATA_CHECK_H_
+#endif  // MOVIES_CASTDB_MOVIE_DATA_CHECK_H_

@@ -2,8 +2,8 @@
 // title.basics, title.principals; gzip-compressed or plain) into a MovieCredits,
 // keeping in memory only the chosen titles, the chosen credits and the names of
 // the performers in them.
-#ifndef MOVIES_TITLE_IMPORT_H_
-#define MOVIES_TITLE_IMPORT_H_
+#ifndef MOVIES_CASTDB_TITLE_IMPORT_H_
+#define MOVIES_CASTDB_TITLE_IMPORT_H_
 
 #include <stdint.h>
 #include <stdio.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "movies/movie-credits.h"
+#include "movies/castdb/movie-credits.h"
 #include "movies/movie-data-format.h"
 
 struct ImportFiles {
@@ -54,4 +54,4 @@ struct ImportSummary {
 bool importTitles(const ImportFiles &files, const ImportOptions &options, MovieCredits *credits,
                   ImportSummary *summary, std::string *problem);
 
-#endif  // MOVIES_TITLE_IMPORT_H_
+#endif  // MOVIES_CASTDB_TITLE_IMPORT_H_

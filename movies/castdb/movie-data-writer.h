@@ -1,12 +1,12 @@
 // Lays out a MovieCredits as the two data files, in either byte order, and writes
 // them under a data root.
-#ifndef MOVIES_MOVIE_DATA_WRITER_H_
-#define MOVIES_MOVIE_DATA_WRITER_H_
+#ifndef MOVIES_CASTDB_MOVIE_DATA_WRITER_H_
+#define MOVIES_CASTDB_MOVIE_DATA_WRITER_H_
 
 #include <string>
 #include <vector>
 
-#include "movies/movie-credits.h"
+#include "movies/castdb/movie-credits.h"
 #include "movies/movie-data-format.h"
 
 // The bytes of the two data files.
@@ -27,4 +27,4 @@ bool layOutMovieData(const MovieCredits &credits, ByteOrder order, MovieDataFile
 // old files left in place, when anything cannot be written.
 bool writeMovieData(const MovieCredits &credits, const std::string &root, std::string *problem);
 
-#endif  // MOVIES_MOVIE_DATA_WRITER_H_
+#endif  // MOVIES_CASTDB_MOVIE_DATA_WRITER_H_

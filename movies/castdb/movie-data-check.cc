@@ -1,4 +1,4 @@
-#include "movies/movie-data-check.h"
+#include "movies/castdb/movie-data-check.h"
 
 #include <algorithm>
 #include <fstream>

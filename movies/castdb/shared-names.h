@@ -1,8 +1,8 @@
 // Tells apart entries that share a name the way film databases print them: the
 // first keeps the plain name, the next ones become "Name (II)", "Name (III)" and so
 // on.
-#ifndef MOVIES_SHARED_NAMES_H_
-#define MOVIES_SHARED_NAMES_H_
+#ifndef MOVIES_CASTDB_SHARED_NAMES_H_
+#define MOVIES_CASTDB_SHARED_NAMES_H_
 
 #include <string>
 #include <string_view>
@@ -22,4 +22,4 @@ struct NamedEntry {
 // name in that group is passed over, so that no two entries end up alike.
 std::vector<std::string> distinguishSharedNames(const std::vector<NamedEntry> &entries);
 
-#endif  // MOVIES_SHARED_NAMES_H_
+#endif  // MOVIES_CASTDB_SHARED_NAMES_H_

@@ -1,4 +1,4 @@
-#include "movies/credit-list.h"
+#include "movies/castdb/credit-list.h"
 
 #include <sstream>
 

@@ -1,10 +1,10 @@
-#include "movies/line-reader.h"
+#include "movies/castdb/line-reader.h"
 
 #include <fstream>
 
 #include <gtest/gtest.h>
 
-#include "movies/test-data-files.h"
+#include "movies/testing/test-data-files.h"
 
 namespace {
 

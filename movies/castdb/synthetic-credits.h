@@ -7,14 +7,14 @@
 // never met anyone outside their one film lie apart from it, and a tail of
 // two-person films hangs off the giant part so that some performers are 7 and
 // more links away from the rest.
-#ifndef MOVIES_SYNTHETIC_CREDITS_H_
-#define MOVIES_SYNTHETIC_CREDITS_H_
+#ifndef MOVIES_CASTDB_SYNTHETIC_CREDITS_H_
+#define MOVIES_CASTDB_SYNTHETIC_CREDITS_H_
 
 #include <stdint.h>
 
 #include <string>
 
-#include "movies/movie-credits.h"
+#include "movies/castdb/movie-credits.h"
 
 struct SyntheticScale {
   uint32_t performers;
@@ -29,4 +29,4 @@ struct SyntheticScale {
 // usual casts of at most 40 and careers of at most 20,000 films.
 bool makeSyntheticCredits(const SyntheticScale &scale, MovieCredits *credits, std::string *problem);
 
-#endif  // MOVIES_SYNTHETIC_CREDITS_H_
+#endif  // MOVIES_CASTDB_SYNTHETIC_CREDITS_H_

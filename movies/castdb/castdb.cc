@@ -12,25 +12,24 @@
 //   castdb check <data-dir>                  read big-endian when the folder is
 //                                            named big-endian, else little-endian
 #include <errno.h>
+#include <inttypes.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 
-#include <inttypes.h>
-
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "movies/credit-list.h"
-#include "movies/movie-credits.h"
-#include "movies/movie-data-check.h"
-#include "movies/movie-data-writer.h"
-#include "movies/title-import.h"
-#include "movies/synthetic-credits.h"
+#include "movies/castdb/credit-list.h"
+#include "movies/castdb/movie-credits.h"
+#include "movies/castdb/movie-data-check.h"
+#include "movies/castdb/movie-data-writer.h"
+#include "movies/castdb/synthetic-credits.h"
+#include "movies/castdb/title-import.h"
 
 static int usage() {
   fprintf(stderr,
@@ -88,8 +87,7 @@ static void printSummary(const ImportSummary &summary, const std::string &dataRo
          summary.titlesWithoutCredits);
   printf("  credits of performers with no name in name.basics: %" PRIu64 "\n",
          summary.creditsWithoutName);
-  printf("  repeated credits of one performer in one film: %" PRIu64 "\n",
-         summary.repeatedCredits);
+  printf("  repeated credits of one performer in one film: %" PRIu64 "\n", summary.repeatedCredits);
   printf("  credits over the limit of %d films per performer or cast members per film: %" PRIu64
          "\n",
          kLongestList, summary.creditsOverLimit);

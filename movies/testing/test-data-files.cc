@@ -1,4 +1,4 @@
-#include "movies/test-data-files.h"
+#include "movies/testing/test-data-files.h"
 
 #include <ftw.h>
 #include <stdio.h>

@@ -1,11 +1,11 @@
-#include "movies/movie-data-writer.h"
+#include "movies/castdb/movie-data-writer.h"
 
 #include <dirent.h>
 #include <stdlib.h>
 
 #include "gtest/gtest.h"
 
-#include "movies/test-data-files.h"
+#include "movies/testing/test-data-files.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "movies/movie-data-writer.h"
+#include "movies/castdb/movie-data-writer.h"
 
 #include <errno.h>
 #include <stdint.h>

@@ -1,8 +1,8 @@
 // The credits of a movie database being built: performers, films, and who
 // appeared in what, kept in the order they were given. Input readers fill it; the
 // data writer lays it out.
-#ifndef MOVIES_MOVIE_CREDITS_H_
-#define MOVIES_MOVIE_CREDITS_H_
+#ifndef MOVIES_CASTDB_MOVIE_CREDITS_H_
+#define MOVIES_CASTDB_MOVIE_CREDITS_H_
 
 #include <stdint.h>
 
@@ -51,4 +51,4 @@ class MovieCredits {
   std::unordered_set<uint64_t> credits_;                   // performer << 32 | film
 };
 
-#endif  // MOVIES_MOVIE_CREDITS_H_
+#endif  // MOVIES_CASTDB_MOVIE_CREDITS_H_

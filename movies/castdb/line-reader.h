@@ -1,7 +1,7 @@
 // Reads a text file line by line, gunzipping it on the way when it is
 // gzip-compressed, so that a file of any size is held one buffer at a time.
-#ifndef MOVIES_LINE_READER_H_
-#define MOVIES_LINE_READER_H_
+#ifndef MOVIES_CASTDB_LINE_READER_H_
+#define MOVIES_CASTDB_LINE_READER_H_
 
 #include <stddef.h>
 #include <zlib.h>
@@ -46,4 +46,4 @@ class LineReader {
   bool atEnd_;
 };
 
-#endif  // MOVIES_LINE_READER_H_
+#endif  // MOVIES_CASTDB_LINE_READER_H_

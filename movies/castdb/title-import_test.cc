@@ -1,4 +1,4 @@
-#include "movies/title-import.h"
+#include "movies/castdb/title-import.h"
 
 #include <unistd.h>
 #include <zlib.h>
@@ -11,8 +11,8 @@
 
 #include "movies/imdb-utils.h"
 #include "movies/imdb.h"
-#include "movies/movie-data-writer.h"
-#include "movies/test-data-files.h"
+#include "movies/castdb/movie-data-writer.h"
+#include "movies/testing/test-data-files.h"
 
 namespace {
 

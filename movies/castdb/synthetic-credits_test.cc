@@ -1,4 +1,4 @@
-#include "movies/synthetic-credits.h"
+#include "movies/castdb/synthetic-credits.h"
 
 #include <gtest/gtest.h>
 

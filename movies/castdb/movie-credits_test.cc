@@ -1,4 +1,4 @@
-#include "movies/movie-credits.h"
+#include "movies/castdb/movie-credits.h"
 
 #include "gtest/gtest.h"
 

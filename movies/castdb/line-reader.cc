@@ -1,4 +1,4 @@
-#include "movies/line-reader.h"
+#include "movies/castdb/line-reader.h"
 
 #include <errno.h>
 #include <limits.h>

@@ -1,4 +1,4 @@
-#include "movies/shared-names.h"
+#include "movies/castdb/shared-names.h"
 
 #include <gtest/gtest.h>
 

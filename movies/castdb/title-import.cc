@@ -1,4 +1,4 @@
-#include "movies/title-import.h"
+#include "movies/castdb/title-import.h"
 
 #include <inttypes.h>
 
@@ -6,8 +6,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "movies/line-reader.h"
-#include "movies/shared-names.h"
+#include "movies/castdb/line-reader.h"
+#include "movies/castdb/shared-names.h"
 
 namespace {
 
