@@ -6,6 +6,7 @@
 #include <numeric>
 #include <vector>
 
+#include "movies/castdb/shared-names.h"
 #include "movies/movie-data-format.h"
 
 namespace {
@@ -93,11 +94,9 @@ uint64_t coprimeStride(uint64_t total) {
   return stride;
 }
 
-std::string romanRound(uint64_t round) {
-  static const char *const kRounds[] = {"",      " (II)",  " (III)",  " (IV)", " (V)",
-                                        " (VI)", " (VII)", " (VIII)", " (IX)", " (X)"};
-  if (round < countOf(kRounds)) return kRounds[round];
-  return " (" + std::to_string(round + 1) + ")";
+// "", then " (II)", " (III)" and so on: how the dataset tells namesakes apart.
+std::string namesakeSuffix(uint64_t round) {
+  return round == 0 ? "" : " (" + romanNumeral(static_cast<unsigned>(round + 1)) + ")";
 }
 
 // The name of performer `index`: distinct for distinct indexes.
@@ -111,7 +110,7 @@ std::string performerName(uint64_t index) {
                      kFirstEnds[first % countOf(kFirstEnds)] + " ";
   if (initial > 0) name += std::string(1, static_cast<char>('A' + initial - 1)) + ". ";
   return name + kLastStarts[last / countOf(kLastEnds)] + kLastEnds[last % countOf(kLastEnds)] +
-         romanRound(index / total);
+         namesakeSuffix(index / total);
 }
 
 // The title and year of film `index`: distinct for distinct indexes.
