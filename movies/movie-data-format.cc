@@ -5,24 +5,47 @@
 
 #include <iostream>
 
-uint32_t DataBytes::decode(int64_t position, int width) const {
-  uint32_t value = 0;
-  for (int i = 0; i < width; i++) {
-    int byteIndex = order_ == ByteOrder::kBigEndian ? i : width - 1 - i;
-    value = value << 8 | data_[position + byteIndex];
+namespace {
+
+const int64_t kTableStart = 4;  // the offset table follows the record count
+
+bool faultAt(DataField field, int64_t position, DataFault *fault) {
+  *fault = {field, position};
+  return false;
+}
+
+// The count and the list that follow a record's text, by `layout`.
+bool decodeList(const DataBytes &file, int64_t offset, RecordLayout layout, DataField countField,
+                DataField listField, RecordList *list, DataFault *fault) {
+  int64_t countPosition = offset + layout.countPosition;
+  if (!file.readInt16(countPosition, &list->storedCount)) {
+    return faultAt(countField, countPosition, fault);
   }
-  return value;
+  list->start = offset + layout.listPosition;
+  if (!file.holds(list->start, int64_t{4} * list->size())) {
+    return faultAt(listField, list->start, fault);
+  }
+  return true;
+}
+
+}  // namespace
+
+void encodeInteger(uint32_t value, int width, ByteOrder order, unsigned char *out) {
+  for (int i = 0; i < width; i++) {
+    int byteIndex = order == ByteOrder::kBigEndian ? width - 1 - i : i;
+    out[byteIndex] = static_cast<unsigned char>(value >> (8 * i));
+  }
 }
 
 bool DataBytes::readInt32(int64_t position, int32_t *value) const {
   if (!holds(position, 4)) return false;
-  *value = static_cast<int32_t>(decode(position, 4));
+  *value = static_cast<int32_t>(decodeUnsigned(data_ + position, 4, order_));
   return true;
 }
 
 bool DataBytes::readInt16(int64_t position, int16_t *value) const {
   if (!holds(position, 2)) return false;
-  *value = static_cast<int16_t>(decode(position, 2));
+  *value = static_cast<int16_t>(decodeUnsigned(data_ + position, 2, order_));
   return true;
 }
 
@@ -42,15 +65,79 @@ bool DataBytes::readText(int64_t position, std::string_view *text) const {
   return true;
 }
 
-void encodeInteger(uint32_t value, int width, ByteOrder order, unsigned char *out) {
-  for (int i = 0; i < width; i++) {
-    int byteIndex = order == ByteOrder::kBigEndian ? width - 1 - i : i;
-    out[byteIndex] = static_cast<unsigned char>(value >> (8 * i));
+const char *fieldName(DataField field) {
+  switch (field) {
+    case DataField::kRecordCount:
+      return "record count";
+    case DataField::kOffsetTable:
+      return "offset table";
+    case DataField::kTableEntry:
+      return "offset table entry";
+    case DataField::kPerformerName:
+      return "performer name";
+    case DataField::kCreditCount:
+      return "credit count";
+    case DataField::kCreditList:
+      return "credit list";
+    case DataField::kFilmTitle:
+      return "film title";
+    case DataField::kYearByte:
+      return "year byte";
+    case DataField::kCastCount:
+      return "cast count";
+    case DataField::kCastList:
+      return "cast list";
   }
+  return "field";
+}
+
+std::string damageMessage(const std::string &path, const DataFault &fault) {
+  return "Damaged movie data file " + path + ": the " + fieldName(fault.field) + " at byte " +
+         std::to_string(fault.position) + " lies outside the file";
 }
 
 void exitOnDamagedData(const std::string &path, const char *what, int64_t position) {
   std::cerr << "Damaged movie data file " << path << ": the " << what << " at byte " << position
             << " lies outside the file" << std::endl;
   exit(1);
+}
+
+bool decodeRecordCount(const DataBytes &file, int32_t *count, DataFault *fault) {
+  if (!file.readInt32(0, count)) return faultAt(DataField::kRecordCount, 0, fault);
+  if (*count < 0 || !file.holds(kTableStart, int64_t{4} * *count)) {
+    return faultAt(DataField::kOffsetTable, kTableStart, fault);
+  }
+  return true;
+}
+
+bool decodeTableEntry(const DataBytes &file, int64_t index, int32_t *offset, DataFault *fault) {
+  int64_t position = kTableStart + 4 * index;
+  return file.readInt32(position, offset) || faultAt(DataField::kTableEntry, position, fault);
+}
+
+bool decodeActorName(const DataBytes &actors, int64_t offset, std::string_view *name,
+                     DataFault *fault) {
+  return actors.readText(offset, name) || faultAt(DataField::kPerformerName, offset, fault);
+}
+
+bool decodeActorRecord(const DataBytes &actors, int64_t offset, ActorRecord *record,
+                       DataFault *fault) {
+  return decodeActorName(actors, offset, &record->name, fault) &&
+         decodeList(actors, offset, actorRecordLayout(record->name.size()), DataField::kCreditCount,
+                    DataField::kCreditList, &record->credits, fault);
+}
+
+bool decodeFilm(const DataBytes &movies, int64_t offset, std::string_view *title,
+                unsigned char *yearByte, DataFault *fault) {
+  if (!movies.readText(offset, title)) return faultAt(DataField::kFilmTitle, offset, fault);
+  int64_t yearPosition = offset + static_cast<int64_t>(title->size()) + 1;
+  return movies.readByte(yearPosition, yearByte) ||
+         faultAt(DataField::kYearByte, yearPosition, fault);
+}
+
+bool decodeMovieRecord(const DataBytes &movies, int64_t offset, MovieRecord *record,
+                       DataFault *fault) {
+  return decodeFilm(movies, offset, &record->title, &record->yearByte, fault) &&
+         decodeList(movies, offset, movieRecordLayout(record->title.size()), DataField::kCastCount,
+                    DataField::kCastList, &record->cast, fault);
 }

@@ -58,6 +58,20 @@ inline int yearOfYearByte(unsigned char yearByte) {
   return static_cast<signed char>(yearByte) + 1900;
 }
 
+// The value of the `width` bytes (2 or 4) at `bytes`, stored in `order`: the one
+// place that reads the files' byte order. With a constant order it compiles to
+// a load and, at most, a byte swap.
+inline uint32_t decodeUnsigned(const unsigned char *bytes, int width, ByteOrder order) {
+  uint32_t value = 0;
+  for (int i = 0; i < width; i++) {
+    value = value << 8 | bytes[order == ByteOrder::kBigEndian ? i : width - 1 - i];
+  }
+  return value;
+}
+
+// Stores `value` as `width` bytes (2 or 4) in `order` at `out`.
+void encodeInteger(uint32_t value, int width, ByteOrder order, unsigned char *out);
+
 // A read-only window over the bytes of one data file that checks every read against
 // its end. Positions are int64 so that a negative or huge stored offset plus a
 // record position can be checked without overflow.
@@ -67,6 +81,7 @@ class DataBytes {
       : data_(data), size_(size), order_(order) {}
 
   uint32_t size() const { return size_; }
+  ByteOrder order() const { return order_; }
 
   // Each returns false, leaving *value alone, when the bytes do not lie inside.
   bool readInt32(int64_t position, int32_t *value) const;
@@ -83,19 +98,102 @@ class DataBytes {
   }
 
  private:
-  uint32_t decode(int64_t position, int width) const;
-
   const unsigned char *data_;
   uint32_t size_;
   ByteOrder order_;
 };
+
+// The decoders below read one part of a file each and check every byte they read
+// against the file's end. On damage they return false with a DataFault that
+// names the field that would lie outside the file, and read nothing more.
+
+enum class DataField {
+  kRecordCount,
+  kOffsetTable,
+  kTableEntry,
+  kPerformerName,
+  kCreditCount,
+  kCreditList,
+  kFilmTitle,
+  kYearByte,
+  kCastCount,
+  kCastList,
+};
+
+// What messages call a field: "record count", "performer name", "cast list"...
+const char *fieldName(DataField field);
+
+struct DataFault {
+  DataField field;
+  int64_t position;
+};
+
+// "Damaged movie data file <path>: the <field> at byte <position> lies outside
+// the file": what a reader says about a fault met in the file at `path`.
+std::string damageMessage(const std::string &path, const DataFault &fault);
 
 // Ends the process, status 1, with "Damaged movie data file <path>: the <what> at
 // byte <position> lies outside the file" on standard error: what a reader of the
 // mapped files does when the data would lead it outside them.
 [[noreturn]] void exitOnDamagedData(const std::string &path, const char *what, int64_t position);
 
-// Stores `value` as `width` bytes (2 or 4) in `order` at `out`.
-void encodeInteger(uint32_t value, int width, ByteOrder order, unsigned char *out);
+// The record count at the start of a file. False with kRecordCount when the
+// file is too short for it, or with kOffsetTable, *count holding the stored
+// count, when the count is negative or its offset table runs past the file.
+bool decodeRecordCount(const DataBytes &file, int32_t *count, DataFault *fault);
+
+// The record offset at `index` of the offset table; false with kTableEntry when
+// the entry lies outside the file.
+bool decodeTableEntry(const DataBytes &file, int64_t index, int32_t *offset, DataFault *fault);
+
+// The list of a record: offsets of records of the other file.
+struct RecordList {
+  int64_t start;        // where the first entry lies
+  int16_t storedCount;  // as stored; a negative count lists nothing
+
+  int32_t size() const { return storedCount < 0 ? 0 : storedCount; }
+};
+
+// Entry `index` of `list`, which its record's decoder has checked to lie inside
+// `file`.
+inline int32_t listEntry(const DataBytes &file, const RecordList &list, int32_t index) {
+  return static_cast<int32_t>(
+      decodeUnsigned(file.at(list.start + int64_t{4} * index), 4, file.order()));
+}
+
+// An actor record: the performer's name and the movie records of their films.
+struct ActorRecord {
+  std::string_view name;
+  RecordList credits;
+};
+
+// A movie record: the film's title, its year byte and the actor records of its
+// cast.
+struct MovieRecord {
+  std::string_view title;
+  unsigned char yearByte;
+  RecordList cast;
+
+  int year() const { return yearOfYearByte(yearByte); }
+};
+
+// The name of the actor record at `offset`; false with kPerformerName when no
+// NUL ends it inside the file.
+bool decodeActorName(const DataBytes &actors, int64_t offset, std::string_view *name,
+                     DataFault *fault);
+
+// The whole actor record at `offset`: its name, then its credit count and list
+// (kCreditCount, kCreditList). On a fault, the parts decoded before it are set.
+bool decodeActorRecord(const DataBytes &actors, int64_t offset, ActorRecord *record,
+                       DataFault *fault);
+
+// The title and year byte of the movie record at `offset` (kFilmTitle, kYearByte).
+bool decodeFilm(const DataBytes &movies, int64_t offset, std::string_view *title,
+                unsigned char *yearByte, DataFault *fault);
+
+// The whole movie record at `offset`: title, year byte, then its cast count and
+// list (kCastCount, kCastList). On a fault, the parts decoded before it are set.
+bool decodeMovieRecord(const DataBytes &movies, int64_t offset, MovieRecord *record,
+                       DataFault *fault);
 
 #endif  // MOVIES_MOVIE_DATA_FORMAT_H_

@@ -1,20 +1,22 @@
 #include "movies/castdb/movie-data-check.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <string_view>
 #include <vector>
+
+#include "support/whole-file.h"
 
 namespace {
 
 // One data file read whole, with the offsets of its records in table order.
 struct CheckedFile {
   std::string path;
-  std::vector<unsigned char> bytes;
+  std::string bytes;
   std::vector<int32_t> recordOffsets;
 
-  DataBytes view(ByteOrder order) const { return DataBytes(bytes.data(), bytes.size(), order); }
+  DataBytes view(ByteOrder order) const {
+    return DataBytes(reinterpret_cast<const unsigned char *>(bytes.data()),
+                     static_cast<uint32_t>(bytes.size()), order);
+  }
 };
 
 bool fault(const CheckedFile &file, const std::string &what, std::string *report) {
@@ -23,9 +25,7 @@ bool fault(const CheckedFile &file, const std::string &what, std::string *report
 }
 
 bool readWhole(CheckedFile *file, std::string *report) {
-  std::ifstream in(file->path, std::ios::binary);
-  file->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) return fault(*file, "cannot be read", report);
+  if (!readWholeFile(file->path, &file->bytes, report)) return false;
   if (file->bytes.size() > INT32_MAX) return fault(*file, "is larger than 2 GiB", report);
   return true;
 }
@@ -35,8 +35,11 @@ bool readWhole(CheckedFile *file, std::string *report) {
 bool readTable(CheckedFile *file, ByteOrder order, std::string *report) {
   DataBytes bytes = file->view(order);
   int32_t count;
-  if (!bytes.readInt32(0, &count)) return fault(*file, "is too short for its record count", report);
-  if (count < 0 || !bytes.holds(4, int64_t{4} * count)) {
+  DataFault damage;
+  if (!decodeRecordCount(bytes, &count, &damage)) {
+    if (damage.field == DataField::kRecordCount) {
+      return fault(*file, "is too short for its record count", report);
+    }
     return fault(
         *file, "its header counts " + std::to_string(count) + " records, more than the file holds",
         report);
@@ -44,7 +47,7 @@ bool readTable(CheckedFile *file, ByteOrder order, std::string *report) {
   int64_t tableEnd = 4 + int64_t{4} * count;
   for (int32_t i = 0; i < count; i++) {
     int32_t offset;
-    bytes.readInt32(4 + int64_t{4} * i, &offset);
+    decodeTableEntry(bytes, i, &offset, &damage);
     if (offset < tableEnd || offset >= static_cast<int64_t>(bytes.size()) || offset % 4 != 0) {
       return fault(*file,
                    "table entry " + std::to_string(i) + " holds the offset " +
@@ -61,37 +64,48 @@ bool readTable(CheckedFile *file, ByteOrder order, std::string *report) {
 struct Record {
   std::string_view text;
   std::string year;  // empty for actor records
-  int16_t count;
-  int64_t list;
+  RecordList list;
 };
+
+// What the checker says about a record whose `field` lies outside the file.
+const char *describeFault(DataField field) {
+  switch (field) {
+    case DataField::kYearByte:
+      return "has no year byte inside the file";
+    case DataField::kCreditCount:
+    case DataField::kCastCount:
+      return "has no count inside the file";
+    case DataField::kCreditList:
+    case DataField::kCastList:
+      return "has a list that runs past the end of the file";
+    default:
+      return "has no NUL inside the file";
+  }
+}
 
 // Decodes and checks the record at `offset`; `withYear` for movie records.
 bool readRecord(const CheckedFile &file, ByteOrder order, int32_t offset, bool withYear,
                 Record *record, std::string *report) {
   DataBytes bytes = file.view(order);
-  const std::string where = "the record at " + std::to_string(offset);
-  if (!bytes.readText(offset, &record->text)) {
-    return fault(file, where + " has no NUL inside the file", report);
+  DataFault damage;
+  bool decoded;
+  if (withYear) {
+    MovieRecord movie;
+    decoded = decodeMovieRecord(bytes, offset, &movie, &damage);
+    *record = {movie.title, decoded ? std::to_string(movie.year()) : "", movie.cast};
+  } else {
+    ActorRecord actor;
+    decoded = decodeActorRecord(bytes, offset, &actor, &damage);
+    *record = {actor.name, "", actor.credits};
   }
-  RecordLayout layout =
-      withYear ? movieRecordLayout(record->text.size()) : actorRecordLayout(record->text.size());
-  unsigned char yearByte;
-  if (withYear &&
-      !bytes.readByte(offset + static_cast<int64_t>(record->text.size()) + 1, &yearByte)) {
-    return fault(file, where + " has no year byte inside the file", report);
+  const std::string where = "the record at " + std::to_string(offset) + " ";
+  bool countRead =
+      decoded || damage.field == DataField::kCreditList || damage.field == DataField::kCastList;
+  if (countRead && record->list.storedCount < 0) {
+    return fault(file, where + "has the negative count " + std::to_string(record->list.storedCount),
+                 report);
   }
-  record->year = withYear ? std::to_string(yearOfYearByte(yearByte)) : "";
-  if (!bytes.readInt16(offset + int64_t{layout.countPosition}, &record->count)) {
-    return fault(file, where + " has no count inside the file", report);
-  }
-  if (record->count < 0) {
-    return fault(file, where + " has the negative count " + std::to_string(record->count), report);
-  }
-  record->list = offset + int64_t{layout.listPosition};
-  if (!bytes.holds(record->list, int64_t{4} * record->count)) {
-    return fault(file, where + " has a list that runs past the end of the file", report);
-  }
-  return true;
+  return decoded || fault(file, where + describeFault(damage.field), report);
 }
 
 // Checks every record of `file` and that each list entry is a record of `targets`.
@@ -109,9 +123,8 @@ bool checkRecords(const CheckedFile &file, const CheckedFile &targets, ByteOrder
     if (!ascending) {
       return fault(file, "table entry " + std::to_string(i) + " is out of order", report);
     }
-    for (int16_t entry = 0; entry < record.count; entry++) {
-      int32_t target;
-      bytes.readInt32(record.list + 4 * entry, &target);
+    for (int32_t entry = 0; entry < record.list.size(); entry++) {
+      int32_t target = listEntry(bytes, record.list, entry);
       if (!std::binary_search(targetOffsets.begin(), targetOffsets.end(), target)) {
         return fault(file,
                      "the record at " + std::to_string(file.recordOffsets[i]) + " lists " +
