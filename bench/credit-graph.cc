@@ -12,29 +12,33 @@ const uint32_t kNoRecord = UINT32_MAX;
 // One data file's records: their lists, and the record id at each offset.
 class RecordTable {
  public:
-  RecordTable(const std::string &bytes, const char *what)
+  RecordTable(const std::string &bytes, const std::string &path)
       : bytes_(reinterpret_cast<const unsigned char *>(bytes.data()),
                static_cast<uint32_t>(bytes.size()), kDataByteOrder),
-        what_(what),
+        path_(path),
         idAt_(bytes.size() / 4 + 1, kNoRecord) {}
 
   // Decodes every record of the offset table with `decode(offset, &record,
   // &fault)` and hands each to `keep`; false with `problem` set when the table
-  // or a record lies outside the file.
+  // or a record lies outside the file or a record is not on a 4-byte boundary.
   template <typename Record, typename Decode, typename Keep>
   bool readTable(Decode decode, Keep keep, std::string *problem) {
     int32_t count;
     DataFault fault;
     if (!decodeRecordCount(bytes_, &count, &fault)) {
-      *problem = std::string("the ") + what_ + " file's record count does not fit the file";
+      *problem = damageMessage(path_, fault);
       return false;
     }
     for (int32_t i = 0; i < count; i++) {
       int32_t offset;
       Record record;
-      if (!decodeTableEntry(bytes_, i, &offset, &fault) || offset % 4 != 0 ||
-          !decode(offset, &record, &fault)) {
-        *problem = describe(fault.field);
+      if (!decodeTableEntry(bytes_, i, &offset, &fault) || !decode(offset, &record, &fault)) {
+        *problem = damageMessage(path_, fault);
+        return false;
+      }
+      if (offset % 4 != 0) {
+        *problem =
+            path_ + ": the record at " + std::to_string(offset) + " is not on a 4-byte boundary";
         return false;
       }
       idAt_[offset / 4] = i;
@@ -54,23 +58,8 @@ class RecordTable {
   }
 
  private:
-  std::string describe(DataField field) const {
-    switch (field) {
-      case DataField::kYearByte:
-        return "a year byte lies outside its file";
-      case DataField::kCreditCount:
-      case DataField::kCastCount:
-        return "a list count lies outside its file";
-      case DataField::kCreditList:
-      case DataField::kCastList:
-        return "a list entry points at no record";
-      default:
-        return std::string("a ") + what_ + " record lies outside its file";
-    }
-  }
-
   DataBytes bytes_;
-  const char *what_;
+  std::string path_;
   std::vector<uint32_t> idAt_;
 };
 
@@ -105,8 +94,8 @@ bool CreditGraph::load(const std::string &directory, std::string *problem) {
     *problem = directory + ": the data files are too large";
     return false;
   }
-  RecordTable actors(actorBytes_, "actor");
-  RecordTable movies(movieBytes_, "movie");
+  RecordTable actors(actorBytes_, directory + "/actordata");
+  RecordTable movies(movieBytes_, directory + "/moviedata");
   std::vector<RecordList> credits, casts;
   if (!actors.readTable<ActorRecord>(
           [&](int32_t offset, ActorRecord *record, DataFault *fault) {

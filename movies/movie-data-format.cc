@@ -66,29 +66,10 @@ bool DataBytes::readText(int64_t position, std::string_view *text) const {
 }
 
 const char *fieldName(DataField field) {
-  switch (field) {
-    case DataField::kRecordCount:
-      return "record count";
-    case DataField::kOffsetTable:
-      return "offset table";
-    case DataField::kTableEntry:
-      return "offset table entry";
-    case DataField::kPerformerName:
-      return "performer name";
-    case DataField::kCreditCount:
-      return "credit count";
-    case DataField::kCreditList:
-      return "credit list";
-    case DataField::kFilmTitle:
-      return "film title";
-    case DataField::kYearByte:
-      return "year byte";
-    case DataField::kCastCount:
-      return "cast count";
-    case DataField::kCastList:
-      return "cast list";
-  }
-  return "field";
+  static const char *const kNames[] = {
+      "record count", "offset table", "offset table entry", "performer name", "credit count",
+      "credit list",  "film title",   "year byte",          "cast count",     "cast list"};
+  return kNames[static_cast<int>(field)];
 }
 
 std::string damageMessage(const std::string &path, const DataFault &fault) {

@@ -107,6 +107,7 @@ class DataBytes {
 // against the file's end. On damage they return false with a DataFault that
 // names the field that would lie outside the file, and read nothing more.
 
+// In the order of fieldName()'s table.
 enum class DataField {
   kRecordCount,
   kOffsetTable,

@@ -1,17 +1,15 @@
 #include "movies/castdb/title-import.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
-#include <gtest/gtest.h>
-
+#include "movies/castdb/movie-data-writer.h"
 #include "movies/imdb-utils.h"
 #include "movies/imdb.h"
-#include "movies/castdb/movie-data-writer.h"
 #include "movies/testing/test-data-files.h"
 
 namespace {
@@ -23,11 +21,6 @@ const std::string kFixtures = IMPORT_FIXTURES;
 ImportFiles fixtureFiles() {
   return {kFixtures + "/name.basics.tsv", kFixtures + "/title.basics.tsv",
           kFixtures + "/title.principals.tsv"};
-}
-
-std::string readFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void writeCompressed(const std::string &path, const std::string &text) {
@@ -193,8 +186,8 @@ TEST(TitleImportTest, ReadsCompressedFilesAsPlainOnes) {
   ImportSummary plainSummary, compressedSummary;
   std::string problem;
   ASSERT_TRUE(importTitles(plain, ImportOptions(), &fromPlain, &plainSummary, &problem));
-  ASSERT_TRUE(importTitles(compressed, ImportOptions(), &fromCompressed, &compressedSummary,
-                           &problem))
+  ASSERT_TRUE(
+      importTitles(compressed, ImportOptions(), &fromCompressed, &compressedSummary, &problem))
       << problem;
   EXPECT_EQ(describePerformers(fromPlain), describePerformers(fromCompressed));
   EXPECT_EQ(describeFilms(fromPlain), describeFilms(fromCompressed));

@@ -5,9 +5,9 @@
 #include <stdlib.h>
 
 #include <fstream>
-#include <iterator>
 
 #include "gtest/gtest.h"
+#include "support/whole-file.h"
 
 TemporaryFolder::TemporaryFolder() : path_(testing::TempDir() + "movies_test-XXXXXX") {
   EXPECT_NE(nullptr, mkdtemp(&path_[0]));
@@ -25,9 +25,15 @@ void writeBytes(const std::string &fileName, const Bytes &bytes) {
   out.write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
 }
 
+std::string readFile(const std::string &fileName) {
+  std::string contents, err;
+  EXPECT_TRUE(readWholeFile(fileName, &contents, &err)) << err;
+  return contents;
+}
+
 Bytes readBytes(const std::string &fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string contents = readFile(fileName);
+  return Bytes(contents.begin(), contents.end());
 }
 
 void writeMovieDataFiles(const std::string &folder, const MovieDataFiles &files) {

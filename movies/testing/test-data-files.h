@@ -26,6 +26,8 @@ class TemporaryFolder {
 };
 
 void writeBytes(const std::string &fileName, const Bytes &bytes);
+// The file's bytes; a file that cannot be read fails the test and gives none.
+std::string readFile(const std::string &fileName);
 Bytes readBytes(const std::string &fileName);
 
 // Writes both files of `files` into `folder` as actordata and moviedata.
