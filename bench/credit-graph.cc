@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "movies/movie-data-format.h"
+#include "movies/records/movie-data-format.h"
 #include "support/whole-file.h"
 
 namespace {

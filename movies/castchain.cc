@@ -1,15 +1,18 @@
 // castchain: asks for two performers and prints a shortest chain of shared films
 // that links them, searching breadth-first up to a fixed length.
+#include <stdlib.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "movie-build-config.h"
-#include "movies/chain-search.h"
 #include "movies/imdb-utils.h"
 #include "movies/imdb.h"
-#include "movies/movie-records.h"
 #include "movies/path.h"
+#include "movies/records/chain-search.h"
+#include "movies/records/movie-data-folder.h"
+#include "movies/records/movie-records.h"
 #include "support/platform.h"
 
 // The Solaris build reads its fixed big-endian folder whatever OSTYPE says.
@@ -45,10 +48,23 @@ static void generateShortestPath(const MovieRecords &records, const std::string 
   }
 }
 
+// Damaged data ends the program with the message of the reader that met it.
+static void stopOnDamage(const std::string &message) {
+  std::cerr << message << std::endl;
+  exit(1);
+}
+
 int main() {
-  imdb db(dataDirectory());
-  if (!databaseReady(db)) return 1;
-  MovieRecords records(db);
+  setDamageReporter(stopOnDamage);
+  const std::string directory = dataDirectory();
+  imdb db(directory);
+  MovieDataFolder data(directory);
+  std::string problem;
+  if (!movieDataReady(db, data, &problem)) {
+    std::cerr << problem << std::endl;
+    return 1;
+  }
+  const MovieRecords &records = data.records();
   while (true) {
     std::string source = promptForActor("Please enter the name of the start actor", db);
     if (source.empty()) break;

@@ -1,14 +1,17 @@
 // castlist: asks for performers and lists, for each, their films and everyone
 // they worked with, shortening long lists to their first and last entries.
+#include <stdlib.h>
+
 #include <iomanip>
 #include <iostream>
 #include <string>
 
 #include "movie-build-config.h"
-#include "movies/costar-tally.h"
 #include "movies/imdb-utils.h"
 #include "movies/imdb.h"
-#include "movies/movie-records.h"
+#include "movies/records/costar-tally.h"
+#include "movies/records/movie-data-folder.h"
+#include "movies/records/movie-records.h"
 
 static const size_t kNumFilmsToPrint = 10;
 static const size_t kNumCostarsToPrint = 10;
@@ -124,9 +127,24 @@ static void queryForActors(const MovieRecords &records) {
   }
 }
 
+// Damaged data ends the program with the message of the reader that met it.
+static void stopOnDamage(const std::string &message) {
+  std::cerr << message << std::endl;
+  exit(1);
+}
+
+// The lookups go through the folder's records by offset; the database is what
+// tells whether the data files are there at all.
 int main() {
-  imdb db(determinePathToData());
-  if (!databaseReady(db)) return 1;
-  queryForActors(MovieRecords(db));
+  setDamageReporter(stopOnDamage);
+  const std::string directory = determinePathToData();
+  imdb db(directory);
+  MovieDataFolder data(directory);
+  std::string problem;
+  if (!movieDataReady(db, data, &problem)) {
+    std::cerr << problem << std::endl;
+    return 1;
+  }
+  queryForActors(data.records());
   return 0;
 }

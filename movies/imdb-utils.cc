@@ -5,6 +5,9 @@
 
 #include <iostream>
 
+#include "movies/imdb.h"
+#include "movies/records/movie-data-folder.h"
+
 const std::string determinePathToData() {
   const char *ostype = getenv("OSTYPE");
   if (ostype != nullptr && strcasecmp(ostype, "linux") == 0) {
@@ -15,4 +18,10 @@ const std::string determinePathToData() {
   }
   std::cerr << "Unsupported OS... bailing" << std::endl;
   exit(1);
+}
+
+bool movieDataReady(const imdb &db, const MovieDataFolder &data, std::string *err) {
+  if (db.good()) return data.usable(err);
+  *err = "Data directory not found!  Aborting...";
+  return false;
 }

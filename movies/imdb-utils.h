@@ -26,6 +26,15 @@ struct film {
 // or none, writes "Unsupported OS... bailing" on standard error and exits with 1.
 const std::string determinePathToData();
 
+class imdb;
+class MovieDataFolder;
+
+// The start-up check of the movie programs, over one folder's database and
+// records: returns true when `db` opened both data files and `data` can read
+// them; otherwise false with `err` set to what the program says ("Data
+// directory not found!  Aborting..." when a file did not open, else the damage).
+bool movieDataReady(const imdb &db, const MovieDataFolder &data, std::string *err);
+
 // The data root: an absolute folder ending in "/". Each program defines it from
 // its build configuration, so that the library is compiled once for every copy
 // of a program and a copy built for tests can read another root.

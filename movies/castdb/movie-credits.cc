@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "movies/movie-data-format.h"
+#include "movies/records/movie-data-format.h"
 
 bool MovieCredits::checkText(std::string_view text, const char *what, std::string *problem) {
   if (text.empty()) {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "movies/movie-data-format.h"
+#include "movies/records/movie-data-format.h"
 
 // Reads <folder>/actordata and <folder>/moviedata in `order` and checks them:
 // header counts fit the files; table and list offsets lie inside their file on

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "movies/castdb/movie-credits.h"
-#include "movies/movie-data-format.h"
+#include "movies/records/movie-data-format.h"
 
 // The bytes of the two data files.
 struct MovieDataFiles {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "movies/castdb/shared-names.h"
-#include "movies/movie-data-format.h"
+#include "movies/records/movie-data-format.h"
 
 namespace {
 

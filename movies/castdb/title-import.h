@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "movies/castdb/movie-credits.h"
-#include "movies/movie-data-format.h"
+#include "movies/records/movie-data-format.h"
 
 struct ImportFiles {
   std::string names;       // name.basics

@@ -41,6 +41,22 @@ void writeMovieDataFiles(const std::string &folder, const MovieDataFiles &files)
   writeBytes(folder + "/moviedata", files.movieData);
 }
 
+namespace {
+
+std::vector<std::string> gRecordedDamage;
+
+void recordDamage(const std::string &message) { gRecordedDamage.push_back(message); }
+
+}  // namespace
+
+DamageRecorder::DamageRecorder() : replaced_(setDamageReporter(recordDamage)) {
+  gRecordedDamage.clear();
+}
+
+DamageRecorder::~DamageRecorder() { setDamageReporter(replaced_); }
+
+const std::vector<std::string> &DamageRecorder::messages() const { return gRecordedDamage; }
+
 MovieCredits workedExampleCredits() {
   MovieCredits credits;
   std::string problem;

@@ -7,6 +7,7 @@
 
 #include "movies/castdb/movie-credits.h"
 #include "movies/castdb/movie-data-writer.h"
+#include "movies/records/movie-data-format.h"
 
 typedef std::vector<unsigned char> Bytes;
 
@@ -32,6 +33,22 @@ Bytes readBytes(const std::string &fileName);
 
 // Writes both files of `files` into `folder` as actordata and moviedata.
 void writeMovieDataFiles(const std::string &folder, const MovieDataFiles &files);
+
+// Collects what the readers of the mapped files report while it lives, in place
+// of the program's reporter (one at a time).
+class DamageRecorder {
+ public:
+  DamageRecorder();
+  ~DamageRecorder();
+  DamageRecorder(const DamageRecorder &) = delete;
+  DamageRecorder &operator=(const DamageRecorder &) = delete;
+
+  // The messages reported so far, first to last.
+  const std::vector<std::string> &messages() const;
+
+ private:
+  DamageReporter replaced_;
+};
 
 // Credits whose records fall on the worked positions of the format: names of 2, 5
 // and 6 bytes ("Al", "Bobby", "Carmen"), titles of 3 and 4 bytes ("Cab" of 1900 with

@@ -1,4 +1,4 @@
-#include "movies/costar-tally.h"
+#include "movies/records/costar-tally.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <map>
 
 #include "movies/castdb/movie-data-writer.h"
+#include "movies/records/movie-data-folder.h"
 #include "movies/testing/test-data-files.h"
 
 namespace {
@@ -90,8 +91,8 @@ TEST(CostarTallyTest, ShowsTheEndsOfALongListInNameOrderWhateverTheRecordLayout)
     reorderActorRecords(&files, layout.order);
     TemporaryFolder temporary;
     writeMovieDataFiles(temporary.path(), files);
-    imdb db(temporary.path());
-    MovieRecords records(db);
+    MovieDataFolder data(temporary.path());
+    const MovieRecords &records = data.records();
 
     CostarTally tally = tallyCostars(records, records.findActor("Mo"), 10);
 
@@ -120,8 +121,8 @@ TEST(CostarTallyTest, AShortListIsWholeAndThePerformerIsNoCostar) {
   ASSERT_TRUE(layOutMovieData(credits, kDataByteOrder, &files, &problem));
   TemporaryFolder temporary;
   writeMovieDataFiles(temporary.path(), files);
-  imdb db(temporary.path());
-  MovieRecords records(db);
+  MovieDataFolder data(temporary.path());
+  const MovieRecords &records = data.records();
 
   CostarTally tally = tallyCostars(records, records.findActor("Mo"), 10);
 

@@ -1,8 +1,8 @@
-#include "movies/costar-tally.h"
+#include "movies/records/costar-tally.h"
 
 #include <algorithm>
 
-#include "movies/slot-set.h"
+#include "movies/records/slot-set.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "movies/slot-set.h"
+#include "movies/records/slot-set.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ TEST(SlotSetTest, FindsTheNearestSlotEachWayAcrossWordBoundaries) {
     int64_t first;       // firstFrom(from)
     int64_t lastBefore;  // lastBefore(from)
   } cases[] = {
-      {0, 0, -1},      {1, 63, 0},     {63, 63, 0},     {64, 64, 63},  {65, 130, 64},
+      {0, 0, -1},      {1, 63, 0},      {63, 63, 0},    {64, 64, 63},   {65, 130, 64},
       {131, 255, 130}, {255, 255, 130}, {256, -1, 255}, {299, -1, 255}, {5000, -1, 255},
   };
   for (const Case &c : cases) {

@@ -10,13 +10,13 @@
 // credit-list order and performers in cast-list order, recognises the target
 // when a chain is extended, and extends only chains of at most
 // `kMaxDegreeOfSeparation` links.
-#ifndef MOVIES_CHAIN_SEARCH_H_
-#define MOVIES_CHAIN_SEARCH_H_
+#ifndef MOVIES_RECORDS_CHAIN_SEARCH_H_
+#define MOVIES_RECORDS_CHAIN_SEARCH_H_
 
 #include <string>
 
-#include "movies/movie-records.h"
 #include "movies/path.h"
+#include "movies/records/movie-records.h"
 
 inline constexpr int kMaxDegreeOfSeparation = 6;
 
@@ -26,4 +26,4 @@ inline constexpr int kMaxDegreeOfSeparation = 6;
 bool findShortestChain(const MovieRecords &records, const std::string &source,
                        const std::string &dest, path *chain);
 
-#endif  // MOVIES_CHAIN_SEARCH_H_
+#endif  // MOVIES_RECORDS_CHAIN_SEARCH_H_

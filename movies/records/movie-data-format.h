@@ -1,5 +1,5 @@
-// The layout of the two movie data files, shared by the reader (imdb), the writer
-// and the checker of castdb:
+// The layout of the two movie data files, shared by the reader (MovieRecords,
+// and imdb over it), the writer and the checker of castdb and the benchmarks:
 //
 //   actordata: numActors (int32), numActors record offsets in name order, then
 //              records: name, NUL, pad to even, credit count (int16), pad to a
@@ -10,8 +10,8 @@
 //              count actor-record offsets (int32).
 //
 // Positions in a record count from the record's start, which is a multiple of 4.
-#ifndef MOVIES_MOVIE_DATA_FORMAT_H_
-#define MOVIES_MOVIE_DATA_FORMAT_H_
+#ifndef MOVIES_RECORDS_MOVIE_DATA_FORMAT_H_
+#define MOVIES_RECORDS_MOVIE_DATA_FORMAT_H_
 
 #include <stdint.h>
 
@@ -109,6 +109,7 @@ class DataBytes {
 
 // In the order of fieldName()'s table.
 enum class DataField {
+  kRecordOffset,
   kRecordCount,
   kOffsetTable,
   kTableEntry,
@@ -133,10 +134,17 @@ struct DataFault {
 // the file": what a reader says about a fault met in the file at `path`.
 std::string damageMessage(const std::string &path, const DataFault &fault);
 
-// Ends the process, status 1, with "Damaged movie data file <path>: the <what> at
-// byte <position> lies outside the file" on standard error: what a reader of the
-// mapped files does when the data would lead it outside them.
-[[noreturn]] void exitOnDamagedData(const std::string &path, const char *what, int64_t position);
+// Told, with damageMessage()'s text, of each piece of damage that a reader of
+// the mapped files meets. The program sets it: the movie programs print the
+// message and end.
+typedef void (*DamageReporter)(const std::string &message);
+
+// Makes `reporter` the reporter of every reader of the mapped files and returns
+// the one it replaces. There is none at the start: damage then goes unreported.
+DamageReporter setDamageReporter(DamageReporter reporter);
+
+// Tells the reporter, if there is one, of `fault` in the file at `path`.
+void reportDamage(const std::string &path, const DataFault &fault);
 
 // The record count at the start of a file. False with kRecordCount when the
 // file is too short for it, or with kOffsetTable, *count holding the stored
@@ -197,4 +205,4 @@ bool decodeFilm(const DataBytes &movies, int64_t offset, std::string_view *title
 bool decodeMovieRecord(const DataBytes &movies, int64_t offset, MovieRecord *record,
                        DataFault *fault);
 
-#endif  // MOVIES_MOVIE_DATA_FORMAT_H_
+#endif  // MOVIES_RECORDS_MOVIE_DATA_FORMAT_H_

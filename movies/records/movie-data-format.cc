@@ -1,13 +1,12 @@
-#include "movies/movie-data-format.h"
+#include "movies/records/movie-data-format.h"
 
-#include <stdlib.h>
 #include <string.h>
-
-#include <iostream>
 
 namespace {
 
 const int64_t kTableStart = 4;  // the offset table follows the record count
+
+DamageReporter gDamageReporter = nullptr;
 
 bool faultAt(DataField field, int64_t position, DataFault *fault) {
   *fault = {field, position};
@@ -66,9 +65,10 @@ bool DataBytes::readText(int64_t position, std::string_view *text) const {
 }
 
 const char *fieldName(DataField field) {
-  static const char *const kNames[] = {
-      "record count", "offset table", "offset table entry", "performer name", "credit count",
-      "credit list",  "film title",   "year byte",          "cast count",     "cast list"};
+  static const char *const kNames[] = {"record offset",      "record count",   "offset table",
+                                       "offset table entry", "performer name", "credit count",
+                                       "credit list",        "film title",     "year byte",
+                                       "cast count",         "cast list"};
   return kNames[static_cast<int>(field)];
 }
 
@@ -77,10 +77,14 @@ std::string damageMessage(const std::string &path, const DataFault &fault) {
          std::to_string(fault.position) + " lies outside the file";
 }
 
-void exitOnDamagedData(const std::string &path, const char *what, int64_t position) {
-  std::cerr << "Damaged movie data file " << path << ": the " << what << " at byte " << position
-            << " lies outside the file" << std::endl;
-  exit(1);
+DamageReporter setDamageReporter(DamageReporter reporter) {
+  DamageReporter replaced = gDamageReporter;
+  gDamageReporter = reporter;
+  return replaced;
+}
+
+void reportDamage(const std::string &path, const DataFault &fault) {
+  if (gDamageReporter != nullptr) gDamageReporter(damageMessage(path, fault));
 }
 
 bool decodeRecordCount(const DataBytes &file, int32_t *count, DataFault *fault) {

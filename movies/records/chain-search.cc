@@ -1,11 +1,11 @@
-#include "movies/chain-search.h"
+#include "movies/records/chain-search.h"
 
 #include <stdint.h>
 
 #include <utility>
 #include <vector>
 
-#include "movies/slot-set.h"
+#include "movies/records/slot-set.h"
 
 namespace {
 

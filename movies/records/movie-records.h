@@ -1,50 +1,43 @@
-// The two mapped data files read record by record, by offset: for searches that
-// follow credit and cast lists from record to record instead of looking names
-// and titles up. Every read is checked against its mapping; damaged data ends
-// the process with imdb's "Damaged movie data file" message and status 1.
-#ifndef MOVIES_MOVIE_RECORDS_H_
-#define MOVIES_MOVIE_RECORDS_H_
+// The one reader of the two mapped data files, record by record: imdb's lookups
+// are built on it, and the searches of castlist and castchain follow credit and
+// cast lists through it by offset instead of looking names and titles up.
+//
+// Every read is checked against its file. Damage goes to the reporter set with
+// setDamageReporter(), and the read then gives what an absent record gives (no
+// offset, an empty list, an empty name), so that nothing is read outside a file.
+#ifndef MOVIES_RECORDS_MOVIE_RECORDS_H_
+#define MOVIES_RECORDS_MOVIE_RECORDS_H_
 
 #include <stdint.h>
-#include <string.h>
 
 #include <string>
+#include <string_view>
 
 #include "movies/imdb-utils.h"
-#include "movies/imdb.h"
-#include "movies/movie-data-format.h"
+#include "movies/records/movie-data-format.h"
 
 class MovieRecords {
  public:
-  // The record offset stored at `bytes`, in this build's byte order.
-  static int32_t offsetAt(const unsigned char *bytes) {
-    unsigned char b[4];
-    memcpy(b, bytes, 4);
-    if (kDataByteOrder == ByteOrder::kBigEndian) {
-      return static_cast<int32_t>(uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 |
-                                  uint32_t{b[2]} << 8 | b[3]);
-    }
-    return static_cast<int32_t>(uint32_t{b[3]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[1]} << 8 |
-                                b[0]);
-  }
-
   // A credit list (movie record offsets) or a cast list (actor record offsets),
   // checked once to lie inside its file.
   class List {
    public:
-    List(const unsigned char *first, int16_t count)
-        : first_(first), count_(count < 0 ? 0 : count) {}
+    List() : first_(nullptr), count_(0) {}
+    List(const unsigned char *first, int32_t count) : first_(first), count_(count) {}
     int32_t size() const { return count_; }
-    int32_t operator[](int32_t index) const { return offsetAt(first_ + 4 * index); }
+    int32_t operator[](int32_t index) const {
+      return static_cast<int32_t>(decodeUnsigned(first_ + 4 * index, 4, kDataByteOrder));
+    }
 
    private:
     const unsigned char *first_;
     int32_t count_;
   };
 
-  // Reads the files that `db` maps; `db` must outlive this object and be ready
-  // (databaseReady).
-  explicit MovieRecords(const imdb &db);
+  // Reads the two files' bytes, which must outlive it; the paths name the files
+  // in messages.
+  MovieRecords(const DataBytes &actors, const std::string &actorPath, const DataBytes &movies,
+               const std::string &moviePath);
 
   // The number of actor records, from the actor file's header.
   uint32_t actorCount() const;
@@ -59,15 +52,18 @@ class MovieRecords {
   // record at a larger offset. Reads the table only that far.
   bool actorTableRisesFrom(int32_t actorOffset) const;
 
-  // The offset of the actor record named exactly `name`, or -1.
+  // The offset of the actor record named exactly `name`, or -1: a lower-bound
+  // search over the actor table.
   int32_t findActor(const std::string &name) const;
+
+  // The offset of the movie record with exactly that title and year, or -1: a
+  // lower-bound search over the movie table.
+  int32_t findMovie(const film &movie) const;
 
   List credits(int32_t actorOffset) const;
   List cast(int32_t movieOffset) const;
   std::string actorName(int32_t actorOffset) const;
-  std::string_view actorNameView(int32_t actorOffset) const {
-    return text(actors_, actorPath_, actorOffset, "performer name");
-  }
+  std::string_view actorNameView(int32_t actorOffset) const;
   film movie(int32_t movieOffset) const;
 
   // Hints that the record at the offset will be read soon, so that fetching it
@@ -93,23 +89,19 @@ class MovieRecords {
     if (offset >= 0 && static_cast<uint32_t>(offset) < file.size())
       __builtin_prefetch(file.at(offset));
   }
-  uint32_t slot(const DataBytes &file, const std::string &path, int32_t offset) const {
-    if (offset < 0 || static_cast<uint32_t>(offset) >= file.size() || offset % 4 != 0) {
-      damaged(path, "record offset", offset);
-    }
-    return static_cast<uint32_t>(offset) / 4;
-  }
-  [[noreturn]] void damaged(const std::string &path, const char *what, int64_t position) const;
-  std::string_view text(const DataBytes &file, const std::string &path, int64_t position,
-                        const char *what) const;
-  List list(const DataBytes &file, const std::string &path, int32_t recordOffset,
-            RecordLayout layout, const char *what) const;
+  uint32_t slot(const DataBytes &file, const std::string &path, int32_t offset) const;
+  int32_t recordCount(const DataBytes &file, const std::string &path) const;
+  int32_t tableEntry(const DataBytes &file, int64_t index) const;
+  template <typename Key, typename SortsBefore>
+  int32_t lowerBound(const DataBytes &file, const std::string &path, const Key &key,
+                     SortsBefore sortsBefore) const;
+  bool decodeFilmAt(int32_t movieOffset, std::string_view *title, unsigned char *yearByte) const;
+  List list(const DataBytes &file, const RecordList &list) const;
 
-  const imdb &db_;
   DataBytes actors_;
   DataBytes movies_;
   std::string actorPath_;
   std::string moviePath_;
 };
 
-#endif  // MOVIES_MOVIE_RECORDS_H_
+#endif  // MOVIES_RECORDS_MOVIE_RECORDS_H_

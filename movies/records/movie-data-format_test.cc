@@ -1,4 +1,4 @@
-#include "movies/movie-data-format.h"
+#include "movies/records/movie-data-format.h"
 
 #include "gtest/gtest.h"
 #include "movies/castdb/movie-data-writer.h"

@@ -1,7 +1,7 @@
 // A set of record slots (MovieRecords::actorSlot, movieSlot) kept as one bit
 // each: what a search has already used, for the length of one search.
-#ifndef MOVIES_SLOT_SET_H_
-#define MOVIES_SLOT_SET_H_
+#ifndef MOVIES_RECORDS_SLOT_SET_H_
+#define MOVIES_RECORDS_SLOT_SET_H_
 
 #include <stdint.h>
 #include <stdlib.h>
@@ -73,4 +73,4 @@ class SlotSet {
   uint64_t *words_;
 };
 
-#endif  // MOVIES_SLOT_SET_H_
+#endif  // MOVIES_RECORDS_SLOT_SET_H_

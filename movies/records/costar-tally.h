@@ -3,15 +3,15 @@
 // shows, in name order, with the number of films shared. Only the shown
 // co-stars' names are read, so a performer with thousands of films costs a walk
 // over their casts rather than a map of every name.
-#ifndef MOVIES_COSTAR_TALLY_H_
-#define MOVIES_COSTAR_TALLY_H_
+#ifndef MOVIES_RECORDS_COSTAR_TALLY_H_
+#define MOVIES_RECORDS_COSTAR_TALLY_H_
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include <vector>
 
-#include "movies/movie-records.h"
+#include "movies/records/movie-records.h"
 
 struct Costar {
   int32_t actorOffset;
@@ -37,4 +37,4 @@ struct CostarTally {
 // is never their own co-star.
 CostarTally tallyCostars(const MovieRecords &records, int32_t actorOffset, size_t numAtEachEnd);
 
-#endif  // MOVIES_COSTAR_TALLY_H_
+#endif  // MOVIES_RECORDS_COSTAR_TALLY_H_
