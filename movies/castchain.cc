@@ -48,22 +48,19 @@ static void generateShortestPath(const MovieRecords &records, const std::string 
   }
 }
 
-// Damaged data ends the program with the message of the reader that met it.
-static void stopOnDamage(const std::string &message) {
+// Missing or damaged data ends the program with the message that says why.
+static void stop(const std::string &message) {
   std::cerr << message << std::endl;
   exit(1);
 }
 
 int main() {
-  setDamageReporter(stopOnDamage);
+  setDamageReporter(stop);
   const std::string directory = dataDirectory();
   imdb db(directory);
   MovieDataFolder data(directory);
   std::string problem;
-  if (!movieDataReady(db, data, &problem)) {
-    std::cerr << problem << std::endl;
-    return 1;
-  }
+  if (!movieDataReady(db, data, &problem)) stop(problem);
   const MovieRecords &records = data.records();
   while (true) {
     std::string source = promptForActor("Please enter the name of the start actor", db);

@@ -127,8 +127,8 @@ static void queryForActors(const MovieRecords &records) {
   }
 }
 
-// Damaged data ends the program with the message of the reader that met it.
-static void stopOnDamage(const std::string &message) {
+// Missing or damaged data ends the program with the message that says why.
+static void stop(const std::string &message) {
   std::cerr << message << std::endl;
   exit(1);
 }
@@ -136,15 +136,12 @@ static void stopOnDamage(const std::string &message) {
 // The lookups go through the folder's records by offset; the database is what
 // tells whether the data files are there at all.
 int main() {
-  setDamageReporter(stopOnDamage);
+  setDamageReporter(stop);
   const std::string directory = determinePathToData();
   imdb db(directory);
   MovieDataFolder data(directory);
   std::string problem;
-  if (!movieDataReady(db, data, &problem)) {
-    std::cerr << problem << std::endl;
-    return 1;
-  }
+  if (!movieDataReady(db, data, &problem)) stop(problem);
   queryForActors(data.records());
   return 0;
 }
