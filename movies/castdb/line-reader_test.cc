@@ -1,8 +1,8 @@
 #include "movies/castdb/line-reader.h"
 
-#include <fstream>
-
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "movies/testing/test-data-files.h"
 

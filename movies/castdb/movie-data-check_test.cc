@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include "gtest/gtest.h"
-
 #include "movies/castdb/movie-data-writer.h"
 #include "movies/testing/test-data-files.h"
 
@@ -24,7 +23,6 @@ MovieDataFiles sample() {
 
 class MovieDataCheckTest : public testing::Test {
  protected:
-
   std::string check(const MovieDataFiles &files, ByteOrder order = ByteOrder::kLittleEndian) {
     writeMovieDataFiles(folder, files);
     std::string report;

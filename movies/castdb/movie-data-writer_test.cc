@@ -4,7 +4,6 @@
 #include <stdlib.h>
 
 #include "gtest/gtest.h"
-
 #include "movies/testing/test-data-files.h"
 
 namespace {
@@ -13,6 +12,8 @@ namespace {
 // 28 (NUL 33, count 34, list 36), "Carmen" at 40 (NUL 46, pad 47, count 48, pads,
 // list 52); "Cab" at 12 (NUL 15, year 16, pad 17, count 18, list 20), "Dusk" at 28
 // (NUL 32, year 33, count 34, list 36).
+// The header, then a row per record, as laid out above.
+// clang-format off
 const Bytes kLittleEndianActors = {
     3, 0, 0, 0, 16, 0, 0, 0, 28, 0, 0, 0, 40, 0, 0, 0,
     'A', 'l', 0, 0, 1, 0, 0, 0, 12, 0, 0, 0,
@@ -31,6 +32,7 @@ const Bytes kBigEndianMovies = {
     0, 0, 0, 2, 0, 0, 0, 12, 0, 0, 0, 28,
     'C', 'a', 'b', 0, 0, 0, 0, 2, 0, 0, 0, 16, 0, 0, 0, 28,
     'D', 'u', 's', 'k', 0, 200, 0, 1, 0, 0, 0, 40};
+// clang-format on
 
 std::vector<std::string> folderEntries(const std::string &folder) {
   std::vector<std::string> names;

@@ -8,9 +8,9 @@ TEST(SharedNamesTest, WritesRomanNumerals) {
   struct Case {
     unsigned number;
     const char *numeral;
-  } cases[] = {{1, "I"},    {2, "II"},    {3, "III"},     {4, "IV"},   {9, "IX"},
-               {14, "XIV"}, {40, "XL"},   {90, "XC"},     {400, "CD"}, {1994, "MCMXCIV"},
-               {3999, "MMMCMXCIX"}, {4000, "MMMM"}};
+  } cases[] = {{1, "I"},    {2, "II"},         {3, "III"},          {4, "IV"},
+               {9, "IX"},   {14, "XIV"},       {40, "XL"},          {90, "XC"},
+               {400, "CD"}, {1994, "MCMXCIV"}, {3999, "MMMCMXCIX"}, {4000, "MMMM"}};
   for (const Case &c : cases) EXPECT_EQ(c.numeral, romanNumeral(c.number)) << c.number;
 }
 

@@ -68,7 +68,8 @@ bool parseNumber(std::string_view field, uint32_t *value) {
 
 // An identifier such as "tt0000042": the prefix, then the number.
 bool parseId(std::string_view field, std::string_view prefix, uint32_t *value) {
-  return field.substr(0, prefix.size()) == prefix && parseNumber(field.substr(prefix.size()), value);
+  return field.substr(0, prefix.size()) == prefix &&
+         parseNumber(field.substr(prefix.size()), value);
 }
 
 // A name or title that can be stored: given, and free of NUL bytes.
@@ -139,7 +140,9 @@ class Importer {
   void principalRow(std::string_view line);
   void nameRow(std::string_view line);
   Text store(std::string_view text);
-  std::string_view textOf(Text text) const { return std::string_view(text_).substr(text.start, text.length); }
+  std::string_view textOf(Text text) const {
+    return std::string_view(text_).substr(text.start, text.length);
+  }
   std::string describeTitle(const Title &title) const;
 
   void dropCreditsWithoutName();
@@ -155,8 +158,8 @@ class Importer {
 
   const ImportOptions &options_;
   ImportSummary *summary_;
-  std::string text_;             // the chosen titles and the needed names, back to back
-  std::vector<Title> titles_;    // ascending tconst
+  std::string text_;           // the chosen titles and the needed names, back to back
+  std::vector<Title> titles_;  // ascending tconst
   std::vector<Credit> credits_;
   std::vector<uint32_t> people_;  // nconsts of the credited performers, ascending
   std::vector<Text> names_;       // for each of people_; length 0 until named
@@ -206,17 +209,19 @@ void Importer::titleRow(std::string_view line) {
 }
 
 bool Importer::readTitles(const std::string &path, std::string *problem) {
-  if (!readRows(path, kTitleColumns, options_, [this](std::string_view line) { titleRow(line); },
-                problem)) {
+  if (!readRows(
+          path, kTitleColumns, options_, [this](std::string_view line) { titleRow(line); },
+          problem)) {
     return false;
   }
   auto byTconst = [](const Title &a, const Title &b) { return a.tconst < b.tconst; };
   if (!std::is_sorted(titles_.begin(), titles_.end(), byTconst)) {
     std::stable_sort(titles_.begin(), titles_.end(), byTconst);
   }
-  size_t distinct = std::unique(titles_.begin(), titles_.end(),
-                                [](const Title &a, const Title &b) { return a.tconst == b.tconst; }) -
-                    titles_.begin();
+  size_t distinct =
+      std::unique(titles_.begin(), titles_.end(),
+                  [](const Title &a, const Title &b) { return a.tconst == b.tconst; }) -
+      titles_.begin();
   summary_->unreadableRows += titles_.size() - distinct;
   titles_.resize(distinct);
   titles_.shrink_to_fit();
@@ -237,19 +242,21 @@ void Importer::principalRow(std::string_view line) {
     return;
   }
   if (lastTitle_ < 0 || tconst != lastTconst_) {
-    auto found = std::lower_bound(titles_.begin(), titles_.end(), tconst,
-                                  [](const Title &title, uint32_t key) { return title.tconst < key; });
+    auto found =
+        std::lower_bound(titles_.begin(), titles_.end(), tconst,
+                         [](const Title &title, uint32_t key) { return title.tconst < key; });
     lastTconst_ = tconst;
     lastTitle_ = found != titles_.end() && found->tconst == tconst ? found - titles_.begin()
-                                                                     : titles_.size();
+                                                                   : titles_.size();
   }
   if (lastTitle_ == static_cast<int64_t>(titles_.size())) return;
   credits_.push_back({static_cast<uint32_t>(lastTitle_), nconst, ordering});
 }
 
 bool Importer::readPrincipals(const std::string &path, std::string *problem) {
-  if (!readRows(path, kPrincipalColumns, options_,
-                [this](std::string_view line) { principalRow(line); }, problem)) {
+  if (!readRows(
+          path, kPrincipalColumns, options_, [this](std::string_view line) { principalRow(line); },
+          problem)) {
     return false;
   }
   credits_.shrink_to_fit();
@@ -280,14 +287,15 @@ void Importer::nameRow(std::string_view line) {
 }
 
 bool Importer::readNames(const std::string &path, std::string *problem) {
-  return readRows(path, kNameColumns, options_, [this](std::string_view line) { nameRow(line); },
-                  problem);
+  return readRows(
+      path, kNameColumns, options_, [this](std::string_view line) { nameRow(line); }, problem);
 }
 
 void Importer::dropCreditsWithoutName() {
   size_t kept = 0;
   for (Credit credit : credits_) {
-    uint32_t person = std::lower_bound(people_.begin(), people_.end(), credit.person) - people_.begin();
+    uint32_t person =
+        std::lower_bound(people_.begin(), people_.end(), credit.person) - people_.begin();
     if (names_[person].length == 0) {
       summary_->creditsWithoutName++;
       continue;
@@ -397,11 +405,16 @@ bool Importer::fillCredits(MovieCredits *credits, std::string *problem) {
   std::vector<uint32_t> titlePlace, performerPlace;
   std::vector<std::string> filmTitles = numberCredited(
       titles_.size(), [](const Credit &credit) { return credit.title; },
-      [this](size_t i) { return NamedEntry{textOf(titles_[i].text), titles_[i].year}; },
+      [this](size_t i) {
+        return NamedEntry{textOf(titles_[i].text), titles_[i].year};
+      },
       &titlePlace);
   std::vector<std::string> performerNames = numberCredited(
       people_.size(), [](const Credit &credit) { return credit.person; },
-      [this](size_t i) { return NamedEntry{textOf(names_[i]), 0}; }, &performerPlace);
+      [this](size_t i) {
+        return NamedEntry{textOf(names_[i]), 0};
+      },
+      &performerPlace);
   summary_->titlesWithoutCredits = titles_.size() - filmTitles.size();
   for (const Credit &credit : credits_) {
     if (!credits->addCredit(performerNames[performerPlace[credit.person]],

@@ -7,6 +7,49 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
+
+namespace {
+
+// The files this process has mapped, so that two readers of one file (a program's
+// imdb and its records) share one mapping: each would otherwise fault the same
+// pages into memory a second time.
+struct SharedMapping {
+  dev_t device;
+  ino_t inode;
+  uint32_t size;
+  const void *map;
+  int users;
+};
+
+std::vector<SharedMapping> gSharedMappings;
+
+const void *mapShared(int fd, uint32_t size) {
+  struct stat status;
+  if (fstat(fd, &status) != 0) return MAP_FAILED;
+  for (SharedMapping &mapping : gSharedMappings) {
+    if (mapping.device == status.st_dev && mapping.inode == status.st_ino && mapping.size == size) {
+      mapping.users++;
+      return mapping.map;
+    }
+  }
+  const void *map = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+  if (map != MAP_FAILED) gSharedMappings.push_back({status.st_dev, status.st_ino, size, map, 1});
+  return map;
+}
+
+void unmapShared(const void *map, uint32_t size) {
+  for (size_t i = 0; i < gSharedMappings.size(); i++) {
+    if (gSharedMappings[i].map != map) continue;
+    if (--gSharedMappings[i].users == 0) {
+      munmap(const_cast<void *>(map), size);
+      gSharedMappings.erase(gSharedMappings.begin() + i);
+    }
+    return;
+  }
+}
+
+}  // namespace
 
 MappedFile mapWholeFile(const std::string &path) {
   // A file too large for a 32-bit size is left unmapped, as an empty one is.
@@ -19,13 +62,13 @@ MappedFile mapWholeFile(const std::string &path) {
   file.fd = open(path.c_str(), O_RDONLY);
   file.fileMap = MAP_FAILED;
   if (file.fd != -1 && sized && status.st_size > 0 && status.st_size <= kLargestMappable) {
-    file.fileMap = mmap(nullptr, file.fileSize, PROT_READ, MAP_SHARED, file.fd, 0);
+    file.fileMap = mapShared(file.fd, file.fileSize);
   }
   return file;
 }
 
 void unmapWholeFile(const MappedFile &file) {
-  if (file.fileMap != MAP_FAILED) munmap(const_cast<void *>(file.fileMap), file.fileSize);
+  if (file.fileMap != MAP_FAILED) unmapShared(file.fileMap, file.fileSize);
   if (file.fd != -1) close(file.fd);
 }
 

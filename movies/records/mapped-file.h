@@ -16,12 +16,14 @@ struct MappedFile {
   std::string path;     // for messages about the file
 };
 
-// Opens `path` read-only and maps it whole. Never fails outright: a file that
-// cannot be opened gives fd -1, one that is empty, cannot be mapped or is too
-// large for 32-bit offsets leaves fileMap MAP_FAILED.
+// Opens `path` read-only and maps it whole, sharing the mapping of that file
+// if this process holds one already. Never fails outright: a file that cannot
+// be opened gives fd -1, one that is empty, cannot be mapped or is too large
+// for 32-bit offsets leaves fileMap MAP_FAILED.
 MappedFile mapWholeFile(const std::string &path);
 
-// Unmaps and closes what mapWholeFile() made; a failed mapping is never unmapped.
+// Closes what mapWholeFile() opened and unmaps the mapping once no one else
+// holds it; a failed mapping is never unmapped.
 void unmapWholeFile(const MappedFile &file);
 
 // The mapped bytes in this build's byte order; none when nothing is mapped.

@@ -19,12 +19,9 @@ MovieRecords::MovieRecords(const DataBytes &actors, const std::string &actorPath
                            const DataBytes &movies, const std::string &moviePath)
     : actors_(actors), movies_(movies), actorPath_(actorPath), moviePath_(moviePath) {}
 
-uint32_t MovieRecords::slot(const DataBytes &file, const std::string &path, int32_t offset) const {
-  if (offset < 0 || static_cast<uint32_t>(offset) >= file.size() || offset % 4 != 0) {
-    reportDamage(path, {DataField::kRecordOffset, offset});
-    return 0;  // the record count's place, which no record shares
-  }
-  return static_cast<uint32_t>(offset) / 4;
+uint32_t MovieRecords::damagedSlot(const std::string &path, int32_t offset) const {
+  reportDamage(path, {DataField::kRecordOffset, offset});
+  return 0;  // the record count's place, which no record shares
 }
 
 int32_t MovieRecords::recordCount(const DataBytes &file, const std::string &path) const {

@@ -89,7 +89,14 @@ class MovieRecords {
     if (offset >= 0 && static_cast<uint32_t>(offset) < file.size())
       __builtin_prefetch(file.at(offset));
   }
-  uint32_t slot(const DataBytes &file, const std::string &path, int32_t offset) const;
+  // Inline: the searches take a slot for every list entry they follow.
+  uint32_t slot(const DataBytes &file, const std::string &path, int32_t offset) const {
+    if (offset < 0 || static_cast<uint32_t>(offset) >= file.size() || offset % 4 != 0) {
+      return damagedSlot(path, offset);
+    }
+    return static_cast<uint32_t>(offset) / 4;
+  }
+  uint32_t damagedSlot(const std::string &path, int32_t offset) const;
   int32_t recordCount(const DataBytes &file, const std::string &path) const;
   int32_t tableEntry(const DataBytes &file, int64_t index) const;
   template <typename Key, typename SortsBefore>
