@@ -3,7 +3,7 @@
 // searches over the mapped bytes and return copies; nothing is read at start-up.
 // A thin layer over MovieRecords, the reader of the mapped records: damage it
 // meets goes to the reporter the program sets (setDamageReporter), and the
-// lookup then finds nothing.
+// damaged part then reads as absent or empty, so nothing outside a file is read.
 #ifndef MOVIES_IMDB_H_
 #define MOVIES_IMDB_H_
 
