@@ -11,10 +11,11 @@
 #include "movies/movie-records.h"
 #include "movies/path.h"
 #include "support/platform.h"
+#include "support/process-hygiene.h"
 
 // The Solaris build reads its fixed big-endian folder whatever OSTYPE says.
 static std::string dataDirectory() {
-  if (kSolarisBuild) return std::string(kMovieDataRoot) + "big-endian";
+  if (kSolarisBuild) return movieDataRoot() + "big-endian";
   return determinePathToData();
 }
 
@@ -46,6 +47,7 @@ static void generateShortestPath(const MovieRecords &records, const std::string 
 }
 
 int main() {
+  guardStandardStreams("castchain");
   imdb db(dataDirectory());
   if (!databaseReady(db)) return 1;
   MovieRecords records(db);

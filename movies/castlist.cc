@@ -9,6 +9,7 @@
 #include "movies/imdb-utils.h"
 #include "movies/imdb.h"
 #include "movies/movie-records.h"
+#include "support/process-hygiene.h"
 
 static const size_t kNumFilmsToPrint = 10;
 static const size_t kNumCostarsToPrint = 10;
@@ -125,6 +126,7 @@ static void queryForActors(const MovieRecords &records) {
 }
 
 int main() {
+  guardStandardStreams("castlist");
   imdb db(determinePathToData());
   if (!databaseReady(db)) return 1;
   queryForActors(MovieRecords(db));
