@@ -1,5 +1,13 @@
 include(GoogleTest)
 
+# Under AddressSanitizer, the leak checker is told of the records the thread
+# package keeps on purpose (cmake/lsan-suppressions.txt).
+set(suite_test_environment "")
+if(SUITE_SANITIZER STREQUAL "address")
+  set(suite_test_environment
+      "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan-suppressions.txt:print_suppressions=0")
+endif()
+
 # suite_unit_test(<name> SOURCES <files...> LIBS <targets...>)
 # Builds one GoogleTest binary and registers each of its tests with CTest.
 function(suite_unit_test name)
@@ -7,7 +15,8 @@ function(suite_unit_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 120 ENVIRONMENT "${suite_test_environment}")
 endfunction()
 
 # suite_e2e_cases(<program> <folder>)
@@ -23,6 +32,7 @@ function(suite_e2e_cases program folder)
                      --build "${CMAKE_BINARY_DIR}"
                      --platform "${TARGET_PLATFORM}"
                      "${case}")
-    set_tests_properties("e2e.${program}.${case_name}" PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+    set_tests_properties("e2e.${program}.${case_name}" PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77
+                         ENVIRONMENT "${suite_test_environment}")
   endforeach()
 endfunction()

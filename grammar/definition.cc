@@ -2,15 +2,19 @@
 
 #include <limits>
 
+#include "grammar/line-counting-buffer.h"
 #include "grammar/random.h"
 
 static const std::streamsize kWholeStream = std::numeric_limits<std::streamsize>::max();
 
-Definition::Definition() : complete(true) {}
+Definition::Definition() : line(0), complete(true) {}
 
-Definition::Definition(std::istream &infile) : complete(false) {
+Definition::Definition(std::istream &infile) : line(0), complete(false) {
   infile.ignore(kWholeStream, '{');
   infile >> nonterminal;
+  if (const LineCountingBuffer *lineCounter = lineCounterOf(infile)) {
+    line = lineCounter->currentLine();
+  }
   infile.ignore(kWholeStream, '\n');
   // Only a "}" that starts a line ends the definition; anywhere else it is an item.
   for (int next = infile.peek(); next != '}'; next = infile.peek()) {

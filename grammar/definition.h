@@ -15,10 +15,15 @@ class Definition {
 
   // Reads one definition: from the next "{", the nonterminal (the rest of its line
   // is ignored), then productions until a line starts with "}". A stream that ends
-  // first stops the reading and leaves isComplete() false.
+  // first stops the reading and leaves isComplete() false. Through a
+  // LineCountingBuffer, the line of the nonterminal is noted as well.
   explicit Definition(std::istream &infile);
 
   const std::string &getNonterminal() const { return nonterminal; }
+
+  // The line of the file on which the nonterminal stands, or 0 when the lines were
+  // not counted.
+  int getLine() const { return line; }
 
   // The alternatives in file order; empty for a definition written without any.
   const std::vector<Production> &getPossibleExpansions() const { return possibleExpansions; }
@@ -32,6 +37,7 @@ class Definition {
 
  private:
   std::string nonterminal;
+  int line;
   std::vector<Production> possibleExpansions;
   bool complete;
 };

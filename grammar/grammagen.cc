@@ -1,17 +1,23 @@
-// grammagen: prints three random sentences from the grammar file named on the
-// command line, each numbered and wrapped at 55 columns.
+// grammagen: prints random sentences from the grammar file named on the command
+// line, three unless asked for more, each numbered and wrapped at 55 columns; or,
+// with --check, reports what is wrong with the grammar, line by line.
 #include <fstream>
 #include <iostream>
 #include <string>
 
+#include "grammar/grammar-check.h"
 #include "grammar/grammar.h"
+#include "grammar/line-counting-buffer.h"
+#include "grammar/options.h"
+#include "grammar/random.h"
 #include "grammar/sentence.h"
-
-static const int kNumSentencesNeeded = 3;
+#include "support/process-hygiene.h"
 
 enum ExitStatus {
   kSuccess = 0,
   kNoGrammarFileGiven = 1,
+  kBadCommandLine = 1,
+  kGrammarHasErrors = 1,
   kGrammarFileUnreadable = 2,
   kNonterminalUnusable = 3,
   kGrammarFileUnfinished = 4,
@@ -22,6 +28,12 @@ static int reportMissingArgument() {
   std::cerr << "You need to specify the name of a grammar file." << std::endl;
   std::cerr << "Usage: grammagen <path to grammar text file>" << std::endl;
   return kNoGrammarFileGiven;
+}
+
+static int reportBadCommandLine(const std::string &err) {
+  std::cerr << err << std::endl;
+  printUsage(std::cerr);
+  return kBadCommandLine;
 }
 
 static int reportUnopenedFile(const std::string &fileName) {
@@ -64,24 +76,65 @@ static int reportExpansionProblem(const ExpansionProblem &problem) {
 
 // Opens the grammar file and checks that it can be read: a directory, say, opens
 // but cannot be read, and counts as a file that failed to open.
-static bool openGrammarFile(const char *fileName, std::ifstream &infile) {
+static bool openGrammarFile(const std::string &fileName, std::ifstream &infile) {
   infile.open(fileName);
   infile.peek();
   return !infile.fail();
 }
 
+// Fills `grammar` from the file; false, once the message is written, when the file
+// ends inside a definition.
+static bool readGrammarFile(const std::string &fileName, std::istream &infile, Grammar &grammar) {
+  std::string unfinishedNonterminal;
+  if (readGrammar(infile, grammar, unfinishedNonterminal)) return true;
+  reportUnfinishedFile(fileName, unfinishedNonterminal);
+  return false;
+}
+
+// Reads the grammar noting the line of each word, and writes its faults, one a line.
+static int checkGrammarFile(const std::string &fileName, std::ifstream &infile) {
+  LineCountingBuffer lineCounter(infile.rdbuf());
+  std::istream countedInfile(&lineCounter);
+  Grammar grammar;
+  if (!readGrammarFile(fileName, countedInfile, grammar)) return kGrammarFileUnfinished;
+  bool anyError = false;
+  for (const GrammarFault &fault : checkGrammar(grammar)) {
+    std::cerr << describeFault(fileName, fault) << std::endl;
+    anyError = anyError || isError(fault);
+  }
+  return anyError ? kGrammarHasErrors : kSuccess;
+}
+
+// A run without options keeps the clock's seed, taken at its first draw, and says
+// nothing about it. With options, the seed is the one given, or else the clock's,
+// shown on standard error so that a good draw can be repeated.
+static void chooseSeed(const Options &options) {
+  if (!options.seedGiven && !options.countGiven) return;
+  unsigned int seed = options.seedGiven ? options.seed : RandomGenerator::seedFromClock();
+  if (!options.seedGiven) std::cerr << "Seed: " << seed << std::endl;
+  RandomGenerator::seedThisRun(seed);
+}
+
 int main(int argc, char *argv[]) {
-  if (argc < 2) return reportMissingArgument();
+  guardStandardStreams("grammagen");
+  Options options;
+  std::string err;
+  if (!parseOptions(argc, argv, &options, &err)) return reportBadCommandLine(err);
+  if (options.help) {
+    printUsage(std::cout);
+    return kSuccess;
+  }
+  if (!options.grammarFileGiven) return reportMissingArgument();
+  const std::string &fileName = options.grammarFileName;
   std::ifstream infile;
-  if (!openGrammarFile(argv[1], infile)) return reportUnopenedFile(argv[1]);
+  if (!openGrammarFile(fileName, infile)) return reportUnopenedFile(fileName);
+  if (options.check) return checkGrammarFile(fileName, infile);
 
   Grammar grammar;
-  std::string unfinishedNonterminal;
-  if (!readGrammar(infile, grammar, unfinishedNonterminal)) {
-    return reportUnfinishedFile(argv[1], unfinishedNonterminal);
-  }
+  if (!readGrammarFile(fileName, infile, grammar)) return kGrammarFileUnfinished;
+  chooseSeed(options);
   ExpansionProblem problem;
-  if (!generateRandomSentences(grammar, kNumSentencesNeeded, std::cout, problem)) {
+  if (!generateRandomSentences(grammar, options.count, std::cout, problem)) {
     return reportExpansionProblem(problem);
   }
   return kSuccess;

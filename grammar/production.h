@@ -3,6 +3,8 @@
 #ifndef GRAMMAR_PRODUCTION_H_
 #define GRAMMAR_PRODUCTION_H_
 
+#include <stddef.h>
+
 #include <istream>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@ class Production {
 
   // Reads whitespace-separated items up to the word ";", then discards the rest of
   // that line. A stream that ends before the ";" leaves the items read so far.
+  // Through a LineCountingBuffer, the line of each item is noted as well.
   explicit Production(std::istream &infile);
 
   // A production holding a copy of `phrases`.
@@ -21,8 +24,12 @@ class Production {
   const_iterator begin() const { return phrases.begin(); }
   const_iterator end() const { return phrases.end(); }
 
+  // The line of the file on which `item` stands, or 0 when the lines were not counted.
+  int lineOf(const_iterator item) const;
+
  private:
   std::vector<std::string> phrases;
+  std::vector<int> lines;  // one per item when the lines were counted, else none
 };
 
 #endif  // GRAMMAR_PRODUCTION_H_

@@ -2,17 +2,38 @@
 
 #include <time.h>
 
+#include <optional>
+
 #include "support/assertion.h"
 #include "support/platform-rand.h"
 
-RandomGenerator::RandomGenerator() : RandomGenerator(static_cast<unsigned int>(time(NULL))) {}
+namespace {
+
+std::optional<unsigned int> seedChosenForThisRun;
+bool runGeneratorCreated = false;
+
+RandomGenerator createRunGenerator() {
+  runGeneratorCreated = true;
+  return seedChosenForThisRun ? RandomGenerator(*seedChosenForThisRun) : RandomGenerator();
+}
+
+}  // namespace
+
+RandomGenerator::RandomGenerator() : RandomGenerator(seedFromClock()) {}
 
 RandomGenerator::RandomGenerator(unsigned int seed) { PlatformSrand(seed); }
 
 const RandomGenerator &RandomGenerator::forThisRun() {
-  static const RandomGenerator generator;
+  static const RandomGenerator generator = createRunGenerator();
   return generator;
 }
+
+void RandomGenerator::seedThisRun(unsigned int seed) {
+  ASSERT(!runGeneratorCreated);
+  seedChosenForThisRun = seed;
+}
+
+unsigned int RandomGenerator::seedFromClock() { return static_cast<unsigned int>(time(NULL)); }
 
 int RandomGenerator::getRandomInteger(int low, int high) const {
   ASSERT(low <= high);

@@ -2,7 +2,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "grammar/grammar-check.h"
 #include "grammar/grammar.h"
+#include "grammar/line-counting-buffer.h"
 #include "grammar/random.h"
 #include "grammar/sentence.h"
 #include "gtest/gtest.h"
@@ -28,6 +30,20 @@ TEST(SamplesTest, EveryNonterminalIsDefinedWithAlternatives) {
           }
         }
       }
+    }
+  }
+}
+
+TEST(SamplesTest, PassTheCheckWithoutAWarning) {
+  for (const char *name : kSamples) {
+    std::ifstream infile(std::string(GRAMMAR_SAMPLES_DIR) + "/" + name);
+    LineCountingBuffer lineCounter(infile.rdbuf());
+    std::istream counted(&lineCounter);
+    Grammar grammar;
+    std::string unfinished;
+    ASSERT_TRUE(readGrammar(counted, grammar, unfinished)) << name;
+    for (const GrammarFault &fault : checkGrammar(grammar)) {
+      ADD_FAILURE() << describeFault(name, fault);
     }
   }
 }

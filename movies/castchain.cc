@@ -14,10 +14,11 @@
 #include "movies/records/movie-data-folder.h"
 #include "movies/records/movie-records.h"
 #include "support/platform.h"
+#include "support/process-hygiene.h"
 
 // The Solaris build reads its fixed big-endian folder whatever OSTYPE says.
 static std::string dataDirectory() {
-  if (kSolarisBuild) return std::string(kMovieDataRoot) + "big-endian";
+  if (kSolarisBuild) return movieDataRoot() + "big-endian";
   return determinePathToData();
 }
 
@@ -55,6 +56,7 @@ static void stop(const std::string &message) {
 }
 
 int main() {
+  guardStandardStreams("castchain");
   setDamageReporter(stop);
   const std::string directory = dataDirectory();
   imdb db(directory);

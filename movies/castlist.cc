@@ -12,6 +12,7 @@
 #include "movies/records/costar-tally.h"
 #include "movies/records/movie-data-folder.h"
 #include "movies/records/movie-records.h"
+#include "support/process-hygiene.h"
 
 static const size_t kNumFilmsToPrint = 10;
 static const size_t kNumCostarsToPrint = 10;
@@ -136,6 +137,7 @@ static void stop(const std::string &message) {
 // The lookups go through the folder's records by offset; the database is what
 // tells whether the data files are there at all.
 int main() {
+  guardStandardStreams("castlist");
   setDamageReporter(stop);
   const std::string directory = determinePathToData();
   imdb db(directory);

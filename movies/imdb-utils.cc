@@ -1,20 +1,34 @@
 #include "movies/imdb-utils.h"
 
+#include <limits.h>
 #include <stdlib.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <iostream>
 
 #include "movies/imdb.h"
 #include "movies/records/movie-data-folder.h"
 
+std::string movieDataRoot() {
+  if (kMovieDataRootBesideProgram[0] != '\0') {
+    char program[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", program, sizeof program);
+    if (length > 0 && length < static_cast<ssize_t>(sizeof program)) {
+      std::string path(program, length);
+      return path.substr(0, path.rfind('/') + 1) + kMovieDataRootBesideProgram;
+    }
+  }
+  return kMovieDataRoot;
+}
+
 const std::string determinePathToData() {
   const char *ostype = getenv("OSTYPE");
   if (ostype != nullptr && strcasecmp(ostype, "linux") == 0) {
-    return std::string(kMovieDataRoot) + "little-endian/";
+    return movieDataRoot() + "little-endian/";
   }
   if (ostype != nullptr && strcasecmp(ostype, "solaris") == 0) {
-    return std::string(kMovieDataRoot) + "big-endian/";
+    return movieDataRoot() + "big-endian/";
   }
   std::cerr << "Unsupported OS... bailing" << std::endl;
   exit(1);

@@ -24,6 +24,7 @@ struct film {
 // Returns the data root followed by "little-endian/" when OSTYPE is "linux" and by
 // "big-endian/" when it is "solaris" (either ignoring case); for any other value,
 // or none, writes "Unsupported OS... bailing" on standard error and exits with 1.
+// The data root is movieDataRoot().
 const std::string determinePathToData();
 
 class imdb;
@@ -35,9 +36,16 @@ class MovieDataFolder;
 // directory not found!  Aborting..." when a file did not open, else the damage).
 bool movieDataReady(const imdb &db, const MovieDataFolder &data, std::string *err);
 
-// The data root: an absolute folder ending in "/". Each program defines it from
-// its build configuration, so that the library is compiled once for every copy
-// of a program and a copy built for tests can read another root.
+// The data root, ending in "/": kMovieDataRoot, or for a copy built for
+// installing, kMovieDataRootBesideProgram taken from the folder of the running
+// program, so that an installed tree still finds its data after being moved (it
+// falls back to kMovieDataRoot when its own path cannot be read).
+std::string movieDataRoot();
+
+// Each program defines these from its build configuration, so that the library
+// is compiled once for every copy of a program. The first is an absolute folder
+// ending in "/"; the second is relative to the program's folder, or empty.
 extern const char kMovieDataRoot[];
+extern const char kMovieDataRootBesideProgram[];
 
 #endif  // MOVIES_IMDB_UTILS_H_

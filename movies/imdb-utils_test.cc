@@ -6,6 +6,7 @@
 
 // The data root that a program built for these tests would be configured with.
 const char kMovieDataRoot[] = "/data/root/";
+const char kMovieDataRootBesideProgram[] = "";
 
 TEST(FilmTest, EqualOnlyWhenTitleAndYearAreEqual) {
   EXPECT_TRUE((film{"Dusk", "1999"} == film{"Dusk", "1999"}));

@@ -1,22 +1,28 @@
 // feedscan: fetches a welcome text, a stop-word list and a list of news feeds from
 // the news desk's web server, indexes the words of every article the feeds name,
 // then answers one-word queries with the articles that use the word most often.
-#include <expat.h>
 #include <stdio.h>
 #include <stdio_ext.h>
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
+
+#include <string>
+#include <vector>
 
 #include "news-build-config.h"
+#include "news/document-source.h"
+#include "news/feed-reader.h"
+#include "news/redirect-rule.h"
 #include "news/word-index.h"
 #include "support/hashset.h"
 #include "support/platform.h"
+#include "support/process-hygiene.h"
 #include "support/streamtokenizer.h"
 #include "support/url.h"
 #include "support/urlconnection.h"
 #include "support/vector.h"
 #if !TARGET_PLATFORM_SOLARIS
+#include "news/prefetcher.h"
 #include "support/thread_kestrel.h"
 #endif
 
@@ -29,11 +35,11 @@ static const int kNumStopWordsBuckets = 1009;
 static const int kNumIndexEntryBuckets = 10007;
 static const int kMaxArticlesListed = 10;
 
-// Redirects followed for one fetch, so that a redirect loop ends; one more fails
-// that fetch.
-static const int kMaxRedirects = 10;
+// Documents fetched at once while indexing: the Solaris build has no threads.
+static const int kDefaultJobs = kSolarisBuild ? 1 : 16;
+static const int kMaxJobs = 64;
 
-// Everything the tool knows; its containers are released by QueryIndices.
+// Everything the tool knows; its containers are released by rssDatabaseDispose.
 struct rssDatabase {
   hashset stopWords;               // owned texts
   hashset indices;                 // rssIndexEntry
@@ -46,81 +52,170 @@ struct rssNewsArticle {
   char *fullURL;  // owned
 };
 
-static const int kFeedFieldLength = 2048;
-
-// The item being collected while a feed is parsed.
-struct rssFeedEntry {
-  char title[kFeedFieldLength];
-  char url[kFeedFieldLength];
-  char *activeField;  // title, url or NULL: where character data goes
+// What the indexing of feeds and articles works with.
+struct rssIndexer {
+  rssDatabase *db;
+  DocumentSource *source;  // where feeds and articles come from
 };
 
-// User data of the XML parser.
-struct rssFeedState {
-  rssDatabase *db;
-  rssFeedEntry entry;
+// What one fetch does with the addresses it meets and with its last answer.
+struct FetchClient {
+  // Asked before each address, the first and every redirect target, is fetched;
+  // false ends the fetch there. NULL fetches every address.
+  bool (*shouldFetch)(const url *u, void *clientData);
+  // Given the answer that is not followed: any that is not a redirect of the
+  // rule, one without a Location, and the one past the redirect limit. address
+  // is the text that u was made from.
+  void (*handleAnswer)(const url *u, const char *address, urlconnection *urlconn,
+                       void *clientData);
+  void *clientData;
 };
 
 // Reads the lines of a configuration text; clientData is the reader's own.
 typedef void (*ConfigurationReader)(streamtokenizer *st, void *clientData);
 
+static bool ParseArguments(int argc, char *argv[], const char **feedsFileName, int *jobs);
+static void rssDatabaseNew(rssDatabase *db);
+static void rssDatabaseDispose(rssDatabase *db);
 static void Welcome(const char *welcomeTextURL);
 static void LoadStopWords(hashset *stopWords, const char *stopWordsURL);
-static void BuildIndices(rssDatabase *db, const char *feedsFileURL);
+static void BuildIndices(rssDatabase *db, const char *feedsFileURL, int jobs);
 static void QueryIndices(rssDatabase *db);
-static void ProcessFeed(rssDatabase *db, const char *remoteDocumentName, int redirectsLeft);
-static void PullAllNewsItems(rssDatabase *db, urlconnection *urlconn);
-static void XMLCALL ProcessStartTag(void *userData, const XML_Char *name, const XML_Char **);
-static void XMLCALL ProcessEndTag(void *userData, const XML_Char *name);
-static void XMLCALL ProcessTextData(void *userData, const XML_Char *text, int len);
-static void ParseArticle(rssDatabase *db, const char *articleTitle, const char *articleURL,
-                         int redirectsLeft);
+static void ProcessFeed(rssIndexer *indexer, const char *remoteDocumentName);
+static void PullAllNewsItems(rssIndexer *indexer, urlconnection *urlconn);
+static void ParseArticle(rssIndexer *indexer, const char *articleTitle, const char *articleURL);
 static void ProcessResponse(rssDatabase *db, const char *word);
 static void ListTopArticles(rssIndexEntry *matchingEntry, vector *previouslySeenArticles,
                             const char *query);
 
 int main(int argc, char *argv[]) {
-  const char *feedsFileName = argc == 1 ? kDefaultFeedsFile : argv[1];
+  guardStandardStreams("feedscan");
+  const char *feedsFileName;
+  int jobs;
+  if (!ParseArguments(argc, argv, &feedsFileName, &jobs)) {
+    fprintf(stderr, "usage: feedscan [--jobs N] [feed-list-address]\n"
+                    "N, the documents fetched at once, is a whole number from 1 to %d.\n",
+            kMaxJobs);
+    return 2;
+  }
 #if !TARGET_PLATFORM_SOLARIS
   InitThreadPackage(false);
 #endif
   rssDatabase db;
+  rssDatabaseNew(&db);
   Welcome(kWelcomeTextFile);
   LoadStopWords(&db.stopWords, kDefaultStopWordsFile);
-  BuildIndices(&db, feedsFileName);
+  BuildIndices(&db, feedsFileName, jobs);
   QueryIndices(&db);
+  rssDatabaseDispose(&db);
   return 0;
 }
 
-// Fetches the configuration text at address and hands its non-empty lines to
-// reader. Redirects (300 to 399) are followed; an error page is read as the text.
-// A text that cannot be fetched is reported, and reader never sees it.
-static void FetchConfigurationTextFrom(const char *address, const char *firstAddress,
-                                       int redirectsLeft, ConfigurationReader reader,
-                                       void *clientData) {
+// feedscan [--jobs N] [feed-list-address]: the first argument that does not
+// begin with '-' names the feed list, and any after it are ignored. False for an
+// unknown option or a bad count.
+static bool ParseArguments(int argc, char *argv[], const char **feedsFileName, int *jobs) {
+  *feedsFileName = kDefaultFeedsFile;
+  *jobs = kDefaultJobs;
+  int next = 1;
+  if (next < argc && argv[next][0] == '-') {
+    if (strcmp(argv[next], "--jobs") != 0 || next + 1 >= argc) return false;
+    char *end;
+    long count = strtol(argv[next + 1], &end, 10);
+    if (end == argv[next + 1] || *end != '\0' || count < 1 || count > kMaxJobs) return false;
+    *jobs = static_cast<int>(count);
+    next += 2;
+  }
+  if (next < argc) {
+    if (argv[next][0] == '-') return false;
+    *feedsFileName = argv[next];
+  }
+  return true;
+}
+
+static void NewsArticleFree(void *elem) {
+  rssNewsArticle *article = static_cast<rssNewsArticle *>(elem);
+  free(article->title);
+  free(article->server);
+  free(article->fullURL);
+}
+
+// Empty containers, so that queries work whatever could be fetched.
+static void rssDatabaseNew(rssDatabase *db) {
+  HashSetNew(&db->stopWords, sizeof(char *), kNumStopWordsBuckets, StringHash, StringCompare,
+             StringFree);
+  HashSetNew(&db->indices, sizeof(rssIndexEntry), kNumIndexEntryBuckets, IndexEntryHash,
+             IndexEntryCompare, IndexEntryFree);
+  VectorNew(&db->previouslySeenArticles, sizeof(rssNewsArticle), NewsArticleFree, 0);
+}
+
+static void rssDatabaseDispose(rssDatabase *db) {
+  HashSetDispose(&db->indices);
+  VectorDispose(&db->previouslySeenArticles);
+  HashSetDispose(&db->stopWords);
+}
+
+// Fetches the hop-th address of a fetch from source and follows the redirects
+// that rule names, each with a new url and connection; the connection of a
+// redirect stays open until its target has been handled.
+static void FetchFrom(DocumentSource *source, const char *address, RedirectRule rule, int hop,
+                      const FetchClient *client) {
   url u;
   URLNewAbsolute(&u, address);
-  urlconnection urlconn;
-  URLConnectionNew(&urlconn, &u);
-  bool isRedirect = urlconn.responseCode >= 300 && urlconn.responseCode <= 399;
-  if (isRedirect && urlconn.newUrl != NULL && redirectsLeft > 0) {
-    FetchConfigurationTextFrom(urlconn.newUrl, firstAddress, redirectsLeft - 1, reader,
-                               clientData);
-  } else if (isRedirect || urlconn.responseCode == 0) {
-    printf("Unable to fetch \"%s\".  Going on without it.\n", firstAddress);
-  } else {
-    streamtokenizer st;
-    STNew(&st, urlconn.dataStream, kNewLineDelimiters, true);
-    reader(&st, clientData);
-    STDispose(&st);
+  if (client->shouldFetch == NULL || client->shouldFetch(&u, client->clientData)) {
+    urlconnection urlconn;
+    source->Open(hop, &u, address, &urlconn);
+    // Answered like any connection that failed; the reason goes to stderr.
+    if (urlconn.secureFailure != NULL) {
+      fprintf(stderr, "feedscan: %s%s: %s\n", kHttpsPrefix, u.fullName, urlconn.secureFailure);
+    }
+    if (IsFollowed(rule, urlconn.responseCode) && urlconn.newUrl != NULL && hop < kMaxRedirects) {
+      FetchFrom(source, urlconn.newUrl, rule, hop + 1, client);
+    } else {
+      client->handleAnswer(&u, address, &urlconn, client->clientData);
+    }
+    URLConnectionDispose(&urlconn);
   }
-  URLConnectionDispose(&urlconn);
   URLDispose(&u);
 }
 
+// One fetch from address, redirects included, as one fetch of source.
+static void Fetch(DocumentSource *source, const char *address, RedirectRule rule,
+                  const FetchClient *client) {
+  source->Begin(address);
+  FetchFrom(source, address, rule, 0, client);
+  source->End();
+}
+
+struct ConfigurationFetch {
+  const char *firstAddress;
+  ConfigurationReader reader;
+  void *clientData;
+};
+
+// An error page is read as the text; a redirect that was not followed, or no
+// answer at all, leaves the text out.
+static void ReadConfigurationAnswer(const url *, const char *, urlconnection *urlconn,
+                                    void *fetchData) {
+  ConfigurationFetch *fetch = static_cast<ConfigurationFetch *>(fetchData);
+  if (urlconn->responseCode == 0 || IsFollowed(kFollowAnyRedirect, urlconn->responseCode)) {
+    printf("Unable to fetch \"%s\".  Going on without it.\n", fetch->firstAddress);
+    return;
+  }
+  streamtokenizer st;
+  STNew(&st, urlconn->dataStream, kNewLineDelimiters, true);
+  fetch->reader(&st, fetch->clientData);
+  STDispose(&st);
+}
+
+// Fetches the configuration text at address and hands its non-empty lines to
+// reader; a text that cannot be fetched is reported, and reader never sees it.
 static void FetchConfigurationText(const char *address, ConfigurationReader reader,
                                    void *clientData) {
-  FetchConfigurationTextFrom(address, address, kMaxRedirects, reader, clientData);
+  ConfigurationFetch fetch = {address, reader, clientData};
+  FetchClient client = {NULL, ReadConfigurationAnswer, &fetch};
+  DirectSource direct;
+  Fetch(&direct, address, kFollowAnyRedirect, &client);
 }
 
 static void PrintWelcomeLines(streamtokenizer *st, void *) {
@@ -141,111 +236,108 @@ static void EnterStopWords(streamtokenizer *st, void *stopWords) {
   }
 }
 
-// The set exists even when the list cannot be fetched, so queries still work.
 static void LoadStopWords(hashset *stopWords, const char *stopWordsURL) {
-  HashSetNew(stopWords, sizeof(char *), kNumStopWordsBuckets, StringHash, StringCompare,
-             StringFree);
   FetchConfigurationText(stopWordsURL, EnterStopWords, stopWords);
 }
 
-static void NewsArticleFree(void *elem) {
-  rssNewsArticle *article = static_cast<rssNewsArticle *>(elem);
-  free(article->title);
-  free(article->server);
-  free(article->fullURL);
-}
+// The feed list as read: the feed addresses in order.
+struct FeedList {
+  bool read;
+  std::vector<std::string> feeds;
+};
 
 // Each feed is named by the rest of a line after its first colon and blanks.
-static void ProcessFeedList(streamtokenizer *st, void *db) {
+static void ReadFeedList(streamtokenizer *st, void *feedList) {
+  FeedList *list = static_cast<FeedList *>(feedList);
+  list->read = true;
   char remoteFileName[2048];
   while (STSkipUntil(st, ":") != EOF) {
     STSkipOver(st, ": ");
     if (STNextToken(st, remoteFileName, sizeof remoteFileName)) {
-      ProcessFeed(static_cast<rssDatabase *>(db), remoteFileName, kMaxRedirects);
+      list->feeds.push_back(remoteFileName);
     }
   }
+}
+
+static void ProcessFeeds(rssIndexer *indexer, const std::vector<std::string> *feeds) {
+  for (const std::string &feed : *feeds) ProcessFeed(indexer, feed.c_str());
+}
+
+#if !TARGET_PLATFORM_SOLARIS
+static void RunFetcher(Prefetcher *prefetcher) { prefetcher->RunFetcher(); }
+
+static void IndexThenFinish(rssIndexer *indexer, const std::vector<std::string> *feeds,
+                            Prefetcher *prefetcher) {
+  ProcessFeeds(indexer, feeds);
+  prefetcher->Finish();
+}
+
+// The thread package waits for its threads only in RunAllThreads, so the
+// indexing runs in a thread of its own beside the fetchers.
+static void IndexFetchingAhead(rssDatabase *db, const std::vector<std::string> *feeds,
+                               int jobs) {
+  Prefetcher prefetcher(*feeds, jobs);
+  rssIndexer indexer = {db, &prefetcher};
+  for (int i = 0; i < jobs; i++) {
+    ThreadNew("Fetcher", AsThreadFunction(RunFetcher), 1, &prefetcher);
+  }
+  ThreadNew("Indexer", AsThreadFunction(IndexThenFinish), 3, &indexer, feeds, &prefetcher);
+  RunAllThreads();
+}
+#endif
+
+// Indexes the feeds in the order of the list; with more than one job, the
+// documents are fetched ahead by that many threads, and the output is the same.
+// The Solaris build has no threads and fetches one at a time.
+static void IndexFeeds(rssDatabase *db, const std::vector<std::string> *feeds,
+                       [[maybe_unused]] int jobs) {
+#if !TARGET_PLATFORM_SOLARIS
+  if (jobs > 1 && !feeds->empty()) {
+    IndexFetchingAhead(db, feeds, jobs);
+    return;
+  }
+#endif
+  DirectSource direct;
+  rssIndexer indexer = {db, &direct};
+  ProcessFeeds(&indexer, feeds);
+}
+
+static void BuildIndices(rssDatabase *db, const char *feedsFileURL, int jobs) {
+  FeedList list;
+  list.read = false;
+  FetchConfigurationText(feedsFileURL, ReadFeedList, &list);
+  if (!list.read) return;
+  IndexFeeds(db, &list.feeds, jobs);
   printf("\n");
 }
 
-static void BuildIndices(rssDatabase *db, const char *feedsFileURL) {
-  HashSetNew(&db->indices, sizeof(rssIndexEntry), kNumIndexEntryBuckets, IndexEntryHash,
-             IndexEntryCompare, IndexEntryFree);
-  VectorNew(&db->previouslySeenArticles, sizeof(rssNewsArticle), NewsArticleFree, 0);
-  FetchConfigurationText(feedsFileURL, ProcessFeedList, db);
-}
-
-// Feeds follow only 301 and 302; any other answer but 200 is reported and skipped.
-static void ProcessFeed(rssDatabase *db, const char *remoteDocumentName, int redirectsLeft) {
-  url u;
-  URLNewAbsolute(&u, remoteDocumentName);
-  urlconnection urlconn;
-  URLConnectionNew(&urlconn, &u);
-  int code = urlconn.responseCode;
+// Any answer but 200 that is not followed is reported, and the feed skipped.
+static void HandleFeedAnswer(const url *u, const char *, urlconnection *urlconn,
+                             void *indexer) {
+  int code = urlconn->responseCode;
   if (code == 0) {
-    printf("Unable to connect to \"%s\".  Ignoring...", u.serverName);
+    printf("Unable to connect to \"%s\".  Ignoring...", u->serverName);
   } else if (code == 200) {
-    PullAllNewsItems(db, &urlconn);
-  } else if ((code == 301 || code == 302) && urlconn.newUrl != NULL && redirectsLeft > 0) {
-    ProcessFeed(db, urlconn.newUrl, redirectsLeft - 1);
+    PullAllNewsItems(static_cast<rssIndexer *>(indexer), urlconn);
   } else {
     printf("Connection to \"%s\" was established, but unable to retrieve \"%s\". "
            "[response code: %d, response message:\"%s\"]\n",
-           u.serverName, u.fileName, code, urlconn.responseMessage);
-  }
-  URLConnectionDispose(&urlconn);
-  URLDispose(&u);
-}
-
-// Streams the feed into the parser a line piece at a time; a feed that is not
-// well-formed keeps the items that ended before its first error.
-static void PullAllNewsItems(rssDatabase *db, urlconnection *urlconn) {
-  rssFeedState state;
-  memset(&state, 0, sizeof state);
-  state.db = db;
-  XML_Parser parser = XML_ParserCreate(NULL);
-  XML_SetUserData(parser, &state);
-  XML_SetElementHandler(parser, ProcessStartTag, ProcessEndTag);
-  XML_SetCharacterDataHandler(parser, ProcessTextData);
-
-  streamtokenizer st;
-  STNew(&st, urlconn->dataStream, "\n", false);
-  char piece[2048];
-  while (STNextToken(&st, piece, sizeof piece)) {
-    XML_Parse(parser, piece, static_cast<int>(strlen(piece)), false);
-  }
-  STDispose(&st);
-  XML_Parse(parser, NULL, 0, true);
-  XML_ParserFree(parser);
-}
-
-static void XMLCALL ProcessStartTag(void *userData, const XML_Char *name, const XML_Char **) {
-  rssFeedEntry *entry = &static_cast<rssFeedState *>(userData)->entry;
-  if (strcasecmp(name, "item") == 0) {
-    memset(entry, 0, sizeof *entry);
-  } else if (strcasecmp(name, "title") == 0) {
-    entry->activeField = entry->title;
-  } else if (strcasecmp(name, "link") == 0) {
-    entry->activeField = entry->url;
+           u->serverName, u->fileName, code, urlconn->responseMessage);
   }
 }
 
-static void XMLCALL ProcessEndTag(void *userData, const XML_Char *name) {
-  rssFeedState *state = static_cast<rssFeedState *>(userData);
-  state->entry.activeField = NULL;
-  if (strcasecmp(name, "item") == 0) {
-    ParseArticle(state->db, state->entry.title, state->entry.url, kMaxRedirects);
-  }
+static void ProcessFeed(rssIndexer *indexer, const char *remoteDocumentName) {
+  FetchClient client = {NULL, HandleFeedAnswer, indexer};
+  Fetch(indexer->source, remoteDocumentName, kFollowMovedOrFound, &client);
 }
 
-// Character data may come in pieces; they are joined, up to the field's capacity.
-static void XMLCALL ProcessTextData(void *userData, const XML_Char *text, int len) {
-  char *field = static_cast<rssFeedState *>(userData)->entry.activeField;
-  if (field == NULL) return;
-  size_t used = strlen(field);
-  size_t room = kFeedFieldLength - 1 - used;
-  size_t count = static_cast<size_t>(len) < room ? static_cast<size_t>(len) : room;
-  memcpy(field + used, text, count);
-  field[used + count] = '\0';
+static void IndexItem(const char *title, const char *link, void *indexer) {
+  ParseArticle(static_cast<rssIndexer *>(indexer), title, link);
+}
+
+// Each item of the feed is indexed at its end tag, while the feed is read.
+static void PullAllNewsItems(rssIndexer *indexer, urlconnection *urlconn) {
+  ReadFeedItems(urlconn->dataStream, IndexItem, indexer);
 }
 
 static void NewsArticleClone(rssNewsArticle *article, const char *title, const char *server,
@@ -266,47 +358,59 @@ static int NewsArticleCompare(const void *elem1, const void *elem2) {
   return StringCompare(&one->fullURL, &other->fullURL);
 }
 
-// Indexes one item unless an article like it was indexed before. An article is
-// remembered only once it answers 200, so a failed one is tried again later.
-static void ParseArticle(rssDatabase *db, const char *articleTitle, const char *articleURL,
-                         int redirectsLeft) {
-  url u;
-  URLNewAbsolute(&u, articleURL);
-  rssNewsArticle key = {const_cast<char *>(articleTitle), u.serverName, u.fullName};
-  if (VectorSearch(&db->previouslySeenArticles, &key, NewsArticleCompare, 0, false) !=
-      kNotFound) {
-    printf("[Ignoring \"%s\": we've seen it before.]\n", articleTitle);
-    URLDispose(&u);
-    return;
-  }
+// The item being indexed, at whichever address it has reached.
+struct ArticleFetch {
+  rssDatabase *db;
+  const char *articleTitle;
+};
 
-  urlconnection urlconn;
-  URLConnectionNew(&urlconn, &u);
-  int code = urlconn.responseCode;
+// False, after saying so, when an article like this one was indexed before.
+static bool ArticleIsNew(const url *u, void *fetchData) {
+  ArticleFetch *fetch = static_cast<ArticleFetch *>(fetchData);
+  rssNewsArticle key = {const_cast<char *>(fetch->articleTitle), u->serverName, u->fullName};
+  if (VectorSearch(&fetch->db->previouslySeenArticles, &key, NewsArticleCompare, 0, false) ==
+      kNotFound) {
+    return true;
+  }
+  printf("[Ignoring \"%s\": we've seen it before.]\n", fetch->articleTitle);
+  return false;
+}
+
+// An article is remembered only once it answers 200, so a failed one is tried
+// again if another item names it.
+static void HandleArticleAnswer(const url *u, const char *articleURL, urlconnection *urlconn,
+                                void *fetchData) {
+  ArticleFetch *fetch = static_cast<ArticleFetch *>(fetchData);
+  rssDatabase *db = fetch->db;
+  int code = urlconn->responseCode;
   if (code == 0) {
     printf("Unable to connect to \"%s\".  Domain name or IP address is nonexistent.\n",
            articleURL);
   } else if (code == 200) {
-    printf("[%s] Indexing \"%s\"\n", u.serverName, articleTitle);
+    printf("[%s] Indexing \"%s\"\n", u->serverName, fetch->articleTitle);
     rssNewsArticle article;
-    NewsArticleClone(&article, articleTitle, u.serverName, u.fullName);
+    NewsArticleClone(&article, fetch->articleTitle, u->serverName, u->fullName);
     VectorAppend(&db->previouslySeenArticles, &article);
     int articleID = VectorLength(&db->previouslySeenArticles) - 1;
     // Only this thread reads the body, and the scanner takes it a character at a
     // time: stdio's locking would cost more than the scanning itself.
-    __fsetlocking(urlconn.dataStream, FSETLOCKING_BYCALLER);
+    __fsetlocking(urlconn->dataStream, FSETLOCKING_BYCALLER);
     streamtokenizer st;
-    STNew(&st, urlconn.dataStream, kTextDelimiters, false);
+    STNew(&st, urlconn->dataStream, kTextDelimiters, false);
     ScanArticle(&st, articleID, &db->indices, &db->stopWords);
     STDispose(&st);
-  } else if ((code == 301 || code == 302) && urlconn.newUrl != NULL && redirectsLeft > 0) {
-    ParseArticle(db, articleTitle, urlconn.newUrl, redirectsLeft - 1);
   } else {
-    printf("Unable to pull \"%s\" from \"%s\". [Response code: %d] Punting...\n", articleTitle,
-           u.serverName, code);
+    printf("Unable to pull \"%s\" from \"%s\". [Response code: %d] Punting...\n",
+           fetch->articleTitle, u->serverName, code);
   }
-  URLConnectionDispose(&urlconn);
-  URLDispose(&u);
+}
+
+// Indexes one item unless an article like it was indexed before; every address
+// it is redirected to is checked again.
+static void ParseArticle(rssIndexer *indexer, const char *articleTitle, const char *articleURL) {
+  ArticleFetch fetch = {indexer->db, articleTitle};
+  FetchClient client = {ArticleIsNew, HandleArticleAnswer, &fetch};
+  Fetch(indexer->source, articleURL, kFollowMovedOrFound, &client);
 }
 
 // Reads one whole line without its line feed into *line (grown as needed); false
@@ -329,9 +433,6 @@ static void QueryIndices(rssDatabase *db) {
     ProcessResponse(db, response);
   }
   free(response);
-  HashSetDispose(&db->indices);
-  VectorDispose(&db->previouslySeenArticles);
-  HashSetDispose(&db->stopWords);
 }
 
 static void ProcessResponse(rssDatabase *db, const char *word) {

@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include "numbers/ruth-aaron.h"
+#include "support/process-hygiene.h"
 
 static const int kPairsToList = 25;
 
@@ -13,6 +14,7 @@ static void printHeading() {
 }
 
 int main() {
+  guardStandardStreams("sumpairs");
   printHeading();
   int numFound = 0;
   for (int numToConsider = 1; numFound < kPairsToList; numToConsider++) {

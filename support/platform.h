@@ -6,6 +6,8 @@
 //                                               with NULL spelled as written and no function name
 //   random numbers     support/platform-rand.h  rand() with RAND_MAX 32767
 //   host name lookup   support/solaris-netdb.h  gethostbyname_r returning the entry
+//   TLS                support/tls-stream.h     none: its C library makes no stdio stream
+//                                               over a TLS session, so https:// fails
 //   movie data         movies/                  big-endian data files; castchain reads
 //                                               <root>big-endian without consulting OSTYPE
 //   feedscan           news/                    never starts the thread package

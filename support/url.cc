@@ -8,9 +8,14 @@
 namespace {
 
 constexpr size_t kHttpPrefixLength = sizeof(kHttpPrefix) - 1;
+constexpr size_t kHttpsPrefixLength = sizeof(kHttpsPrefix) - 1;
 
 bool HasHttpPrefix(const char *path) {
   return strncasecmp(path, kHttpPrefix, kHttpPrefixLength) == 0;
+}
+
+bool HasHttpsPrefix(const char *path) {
+  return strncasecmp(path, kHttpsPrefix, kHttpsPrefixLength) == 0;
 }
 
 char *CopyOf(const char *text, size_t length) {
@@ -45,12 +50,11 @@ void AppendCut(char *buffer, const char *text) {
   buffer[used + length] = '\0';
 }
 
-}  // namespace
-
-void URLNewAbsolute(url *u, const char *path) {
+// Fills u from path, an address without its scheme prefix.
+void FillWithoutPrefix(url *u, const char *path, urlScheme scheme) {
   memset(u, 0, sizeof(*u));
-  u->port = kDefaultHttpPort;
-  if (HasHttpPrefix(path)) path += kHttpPrefixLength;
+  u->scheme = scheme;
+  u->port = scheme == kSchemeHttps ? kDefaultHttpsPort : kDefaultHttpPort;
   u->fullName = CopyOf(path, strlen(path));
 
   const char *slash = strchr(path, '/');
@@ -69,8 +73,18 @@ void URLNewAbsolute(url *u, const char *path) {
   u->serverName = CopyOf(server, strlen(server));
 }
 
+}  // namespace
+
+void URLNewAbsolute(url *u, const char *path) {
+  if (HasHttpsPrefix(path)) {
+    FillWithoutPrefix(u, path + kHttpsPrefixLength, kSchemeHttps);
+  } else {
+    FillWithoutPrefix(u, HasHttpPrefix(path) ? path + kHttpPrefixLength : path, kSchemeHttp);
+  }
+}
+
 void URLNewRelative(url *u, const url *parent, const char *path) {
-  if (HasHttpPrefix(path)) {
+  if (HasHttpPrefix(path) || HasHttpsPrefix(path)) {
     URLNewAbsolute(u, path);
     return;
   }
@@ -85,7 +99,7 @@ void URLNewRelative(url *u, const url *parent, const char *path) {
     if (!fromServer) AppendCut(composed, "/");
     AppendCut(composed, path);
   }
-  URLNewAbsolute(u, composed);
+  FillWithoutPrefix(u, composed, parent->scheme);
 }
 
 void URLDispose(url *u) {

@@ -101,6 +101,43 @@ TEST(URLNewRelativeTest, ResolvesAgainstTheParent) {
   }
 }
 
+// parent NULL: the address alone; otherwise path resolved against parent.
+TEST(URLSchemeTest, HttpsAddressesAndTheLinksUnderThem) {
+  struct Case {
+    const char *parent;
+    const char *path;
+    urlScheme scheme;
+    Expected expected;
+  } cases[] = {
+      {NULL, "https://host/a/b.html", kSchemeHttps, {"host/a/b.html", "host", "a/b.html", 443}},
+      {NULL, "HtTpS://host:8443/x", kSchemeHttps, {"host:8443/x", "host", "x", 8443}},
+      {NULL, "https://", kSchemeHttps, {"", "", "", 443}},
+      {NULL, "http://host/x", kSchemeHttp, {"host/x", "host", "x", 80}},
+      {NULL, "host/x", kSchemeHttp, {"host/x", "host", "x", 80}},
+      {NULL, "httpss://host/x", kSchemeHttp, {"httpss://host/x", "httpss", "/host/x", 80}},
+      {"https://host/a/b.html", "c.html", kSchemeHttps, {"host/a/c.html", "host", "a/c.html", 443}},
+      {"https://host:8443/a/b", "/c", kSchemeHttps, {"host:8443/c", "host", "c", 8443}},
+      {"https://host/a/b.html", "http://other/x", kSchemeHttp, {"other/x", "other", "x", 80}},
+      {"http://host/a/b.html", "HTTPS://other/x", kSchemeHttps, {"other/x", "other", "x", 443}},
+      {"http://host/a/b.html", "c.html", kSchemeHttp, {"host/a/c.html", "host", "a/c.html", 80}},
+  };
+  for (const Case &c : cases) {
+    std::string context = std::string(c.parent ? c.parent : "") + " + " + c.path;
+    url parent;
+    url u;
+    if (c.parent == NULL) {
+      URLNewAbsolute(&u, c.path);
+    } else {
+      URLNewAbsolute(&parent, c.parent);
+      URLNewRelative(&u, &parent, c.path);
+      URLDispose(&parent);
+    }
+    ExpectUrl(u, c.expected, context);
+    EXPECT_EQ(u.scheme, c.scheme) << context;
+    URLDispose(&u);
+  }
+}
+
 TEST(URLNewRelativeTest, CutsTheComposedAddressTo2047Characters) {
   url parent;
   URLNewAbsolute(&parent, "host/dir/page");

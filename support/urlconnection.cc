@@ -16,6 +16,7 @@
 
 #include "support/platform.h"
 #include "support/solaris-netdb.h"
+#include "support/tls-stream.h"
 
 namespace {
 
@@ -153,6 +154,17 @@ bool RequestResource(FILE *stream, const char *fullName) {
   return true;
 }
 
+// Writes the request over a TLS stream: HTTPS servers route on the Host line,
+// which names the server part of the address as written. False when it could
+// not be sent whole.
+bool RequestSecureResource(FILE *stream, const url *u) {
+  const char *slash = strchr(u->fullName, '/');
+  int hostLength = static_cast<int>(slash == NULL ? strlen(u->fullName) : slash - u->fullName);
+  return fprintf(stream, "GET /%s HTTP/1.0\r\nHost: %.*s\r\n\r\n", u->fileName, hostLength,
+                 u->fullName) > 0 &&
+         fflush(stream) == 0;
+}
+
 // Replaces *field with the header value that starts at value: everything up
 // to the first CR, LF or ';'.
 void KeepHeaderValue(char **field, const char *value) {
@@ -189,12 +201,23 @@ void URLConnectionNew(urlconnection *urlconn, const url *u) {
   memset(urlconn, 0, sizeof(*urlconn));
   int sock = OpenSocket(u);
   if (sock == kOpenSocketFailed) return;
-  urlconn->dataStream = fdopen(sock, "r+");
-  if (urlconn->dataStream == NULL) {
-    close(sock);
-    return;
+  bool sent;
+  if (u->scheme == kSchemeHttps) {
+    std::string problem;
+    if (!TLSStreamOpen(sock, u->serverName, &urlconn->dataStream, &problem)) {
+      close(sock);
+      urlconn->secureFailure = strdup(problem.c_str());
+      return;
+    }
+    sent = RequestSecureResource(urlconn->dataStream, u);
+  } else {
+    urlconn->dataStream = fdopen(sock, "r+");
+    if (urlconn->dataStream == NULL) {
+      close(sock);
+      return;
+    }
+    sent = RequestResource(urlconn->dataStream, u->fullName);
   }
-  bool sent = RequestResource(urlconn->dataStream, u->fullName);
   urlconn->fullUrl = strdup(u->fullName);
   if (sent) {
     ParseHTTPResponseHeader(urlconn);
@@ -209,6 +232,7 @@ void URLConnectionDispose(urlconnection *urlconn) {
   free(urlconn->contentType);
   free(urlconn->fullUrl);
   free(urlconn->newUrl);
+  free(urlconn->secureFailure);
   if (urlconn->dataStream != NULL) fclose(urlconn->dataStream);
   memset(urlconn, 0, sizeof(*urlconn));
 }

@@ -1,6 +1,6 @@
-// Fetches one resource over HTTP/1.0: connects to the server a url names, sends
-// one GET request, reads the status and header lines, and leaves an open stream
-// at the first byte of the body. Every outcome is left in the record; nothing
+// Fetches one resource over HTTP/1.0: connects to the server a url names (over
+// TLS for an https url), sends one GET request, reads the status and header
+// lines, and leaves an open stream at the first byte of the body. Every outcome is left in the record; nothing
 // is printed. Redirects are the caller's to follow, with a new url.
 #ifndef SUPPORT_URLCONNECTION_H_
 #define SUPPORT_URLCONNECTION_H_
@@ -18,6 +18,8 @@ typedef struct {
   char *fullUrl;          // copy of the url's fullName
   char *newUrl;           // Location target as sent, or NULL
   FILE *dataStream;       // the socket, at the body; closed by URLConnectionDispose
+  char *secureFailure;    // why an https connection failed (a refused certificate,
+                          // say), or NULL; the only field set in that case
 } urlconnection;
 
 // What opening a socket returns when it cannot produce a connected one.
@@ -31,8 +33,11 @@ inline constexpr int kConnectTimeoutSeconds = 30;
 inline constexpr int kIdleReadTimeoutSeconds = 30;
 
 // Requests u and reads the response header. A server that cannot be reached
-// leaves the record clear with responseCode 0; otherwise dataStream is open at
-// the body, and responseCode is 0 if no status code came back.
+// leaves the record clear with responseCode 0 (but for secureFailure when the
+// TLS session failed); otherwise dataStream is open at the body, and
+// responseCode is 0 if no status code came back. A plain request is "GET
+// http://<fullName> HTTP/1.0" and nothing else; one over TLS names the file
+// after the server ("GET /<fileName> HTTP/1.0") and carries a Host line.
 void URLConnectionNew(urlconnection *urlconn, const url *u);
 
 // Releases the texts and closes the stream, leaving the record clear; does

@@ -11,6 +11,10 @@
 //                                            size, the same for the same seed
 //   castdb check <data-dir>                  read big-endian when the folder is
 //                                            named big-endian, else little-endian
+//   castdb find [--limit N] <data-dir> <words...>
+//                                            the performers and films whose names
+//                                            hold every word, ignoring case and
+//                                            accents
 #include <errno.h>
 #include <inttypes.h>
 #include <stdint.h>
@@ -28,8 +32,10 @@
 #include "movies/castdb/movie-credits.h"
 #include "movies/castdb/movie-data-check.h"
 #include "movies/castdb/movie-data-writer.h"
+#include "movies/castdb/name-search.h"
 #include "movies/castdb/synthetic-credits.h"
 #include "movies/castdb/title-import.h"
+#include "support/process-hygiene.h"
 
 static int usage() {
   fprintf(stderr,
@@ -40,6 +46,20 @@ static int usage() {
           "       castdb synth <performers> <films> <credits> <seed> <data-root>\n"
           "       castdb check <data-dir>\n");
   return 2;
+}
+
+// The full usage, for --help; the short one above is what a mistake gets.
+static int help() {
+  printf(
+      "usage: castdb build <credits.tsv> <data-root>\n"
+      "       castdb import [--types movie,tvMovie,...] [--categories actor,actress,...]\n"
+      "                     [--adult] <name.basics> <title.basics> <title.principals>\n"
+      "                     <data-root>\n"
+      "       castdb synth <performers> <films> <credits> <seed> <data-root>\n"
+      "       castdb check <data-dir>\n"
+      "       castdb find [--limit N] <data-dir> <words...>\n"
+      "       castdb --help | --version\n");
+  return 0;
 }
 
 static int fail(const std::string &problem) {
@@ -170,10 +190,71 @@ static int check(const std::string &dataDir) {
   return 0;
 }
 
+static const size_t kDefaultFindLimit = 20;
+
+enum FindStatus { kSomethingFound = 0, kNothingFound = 1, kFindTrouble = 2 };
+
+static int findUsage() {
+  fprintf(stderr, "usage: castdb find [--limit N] <data-dir> <words...>\n");
+  return kFindTrouble;
+}
+
+// "2 performers match "ada quarry":" and the names shown, one a line.
+static void printFound(const char *singular, const char *plural, const FoundNames &found,
+                       const std::string &typed) {
+  if (found.total == 0) {
+    printf("No %s matches \"%s\".\n", singular, typed.c_str());
+    return;
+  }
+  printf("%" PRIu64 " %s %s \"%s\"", found.total, found.total == 1 ? singular : plural,
+         found.total == 1 ? "matches" : "match", typed.c_str());
+  if (found.shown.size() < found.total) printf("; the first %zu", found.shown.size());
+  printf(":\n");
+  for (const std::string &name : found.shown) printf("  %s\n", name.c_str());
+}
+
+// castdb find: reads the names from the mapped files; nothing is built.
+static int find(int argc, char **argv) {
+  uint64_t limit = kDefaultFindLimit;
+  int first = 0;
+  if (argc >= 2 && strcmp(argv[0], "--limit") == 0) {
+    if (!parseCount(argv[1], &limit) || limit > UINT32_MAX) return findUsage();
+    first = 2;
+  }
+  if (argc - first < 2) return findUsage();
+  std::string dataDir = argv[first];
+  std::vector<std::string> words(argv + first + 1, argv + argc);
+  std::string typed;
+  for (const std::string &word : words) typed += (typed.empty() ? "" : " ") + word;
+
+  NameFolder folder;
+  NameQuery query;
+  NameSearchResult result;
+  std::string problem;
+  if (NameQuery::fromTypedWords(words, &folder, &query, &problem) && query.empty()) {
+    return findUsage();
+  }
+  if (!problem.empty() ||
+      !searchNames(dataDir, orderOfFolder(dataDir), query, &folder, limit, &result, &problem)) {
+    fprintf(stderr, "castdb: %s\n", problem.c_str());
+    return kFindTrouble;
+  }
+  printFound("performer", "performers", result.performers, typed);
+  printFound("film", "films", result.films, typed);
+  return result.performers.total + result.films.total > 0 ? kSomethingFound : kNothingFound;
+}
+
 int main(int argc, char **argv) {
+  guardStandardStreams("castdb");
   if (argc == 4 && strcmp(argv[1], "build") == 0) return build(argv[2], argv[3]);
   if (argc >= 2 && strcmp(argv[1], "import") == 0) return import(argc - 2, argv + 2);
   if (argc == 7 && strcmp(argv[1], "synth") == 0) return synth(argv + 2, argv[6]);
   if (argc == 3 && strcmp(argv[1], "check") == 0) return check(argv[2]);
+  if (argc >= 2 && strcmp(argv[1], "find") == 0) return find(argc - 2, argv + 2);
+  if (argc == 2 && strcmp(argv[1], "--help") == 0) return help();
+  if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+    printf("castdb %s\n", SUITE_VERSION);
+    return 0;
+  }
   return usage();
 }

@@ -13,10 +13,25 @@ static bool parseYear(std::string_view text, int *year) {
   return true;
 }
 
+// A blank at either end of a name cannot be seen, and nobody would type it at a
+// prompt; such a name is refused rather than stored.
+static bool hasNoOuterBlanks(std::string_view text, const char *what, std::string *problem) {
+  if (text.empty() || (text.front() != ' ' && text.back() != ' ')) return true;
+  *problem = std::string(what) + " \"" + std::string(text) + "\" begins or ends with a blank";
+  return false;
+}
+
 // Adds the credit or performer of one line that is not skipped.
 static bool addLine(std::string_view line, MovieCredits *credits, std::string *problem) {
+  if (line.back() == '\r') {
+    *problem = "the line ends in a carriage return (CRLF file?)";
+    return false;
+  }
   size_t firstTab = line.find('\t');
-  if (firstTab == std::string_view::npos) return credits->addPerformer(line, problem);
+  if (firstTab == std::string_view::npos) {
+    return hasNoOuterBlanks(line, "the performer's name", problem) &&
+           credits->addPerformer(line, problem);
+  }
   size_t secondTab = line.find('\t', firstTab + 1);
   if (secondTab == std::string_view::npos || line.find('\t', secondTab + 1) != line.npos) {
     *problem = "expected performer, title and year separated by single tabs";
@@ -28,8 +43,11 @@ static bool addLine(std::string_view line, MovieCredits *credits, std::string *p
     *problem = "the year \"" + std::string(yearText) + "\" is not a number in 1772 to 2027";
     return false;
   }
-  return credits->addCredit(line.substr(0, firstTab),
-                            line.substr(firstTab + 1, secondTab - firstTab - 1), year, problem);
+  std::string_view name = line.substr(0, firstTab);
+  std::string_view title = line.substr(firstTab + 1, secondTab - firstTab - 1);
+  return hasNoOuterBlanks(name, "the performer's name", problem) &&
+         hasNoOuterBlanks(title, "the title", problem) &&
+         credits->addCredit(name, title, year, problem);
 }
 
 bool readCreditList(std::istream &in, const std::string &sourceName, MovieCredits *credits,

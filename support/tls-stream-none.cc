@@ -1,0 +1,9 @@
+// The Solaris build's TLS layer: its C library cannot make a stdio stream over
+// a TLS session, so secure addresses are refused with the reason.
+#include "support/tls-stream.h"
+
+bool TLSStreamOpen(int, const char *, FILE **stream, std::string *err) {
+  *stream = NULL;
+  *err = "this build fetches http:// addresses only";
+  return false;
+}
