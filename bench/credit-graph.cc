@@ -3,11 +3,18 @@
 #include <algorithm>
 
 #include "movies/records/movie-data-format.h"
-#include "support/whole-file.h"
+#include "support/regular-file.h"
 
 namespace {
 
 const uint32_t kNoRecord = UINT32_MAX;
+
+bool readDataFile(const std::string &path, std::string *bytes, std::string *problem) {
+  std::string reason;
+  if (readRegularFile(path, bytes, &reason)) return true;
+  *problem = path + ": cannot be read";
+  return false;
+}
 
 // One data file's records: their lists, and the record id at each offset.
 class RecordTable {
@@ -86,8 +93,8 @@ bool readLists(const RecordTable &records, const std::vector<RecordList> &lists,
 }  // namespace
 
 bool CreditGraph::load(const std::string &directory, std::string *problem) {
-  if (!readWholeFile(directory + "/actordata", &actorBytes_, problem) ||
-      !readWholeFile(directory + "/moviedata", &movieBytes_, problem)) {
+  if (!readDataFile(directory + "/actordata", &actorBytes_, problem) ||
+      !readDataFile(directory + "/moviedata", &movieBytes_, problem)) {
     return false;
   }
   if (actorBytes_.size() > UINT32_MAX || movieBytes_.size() > UINT32_MAX) {

@@ -1,8 +1,8 @@
 // grammagen: prints random sentences from the grammar file named on the command
 // line, three unless asked for more, each numbered and wrapped at 55 columns; or,
 // with --check, reports what is wrong with the grammar, line by line.
-#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "grammar/grammar-check.h"
@@ -12,6 +12,7 @@
 #include "grammar/random.h"
 #include "grammar/sentence.h"
 #include "support/process-hygiene.h"
+#include "support/regular-file.h"
 
 enum ExitStatus {
   kSuccess = 0,
@@ -74,12 +75,13 @@ static int reportExpansionProblem(const ExpansionProblem &problem) {
   return kSentenceNeverEnds;
 }
 
-// Opens the grammar file and checks that it can be read: a directory, say, opens
-// but cannot be read, and counts as a file that failed to open.
-static bool openGrammarFile(const std::string &fileName, std::ifstream &infile) {
-  infile.open(fileName);
-  infile.peek();
-  return !infile.fail();
+// Reads the grammar file whole: anything but a regular file (a directory, a named
+// pipe) and a failed read count as a file that failed to open.
+static bool openGrammarFile(const std::string &fileName, std::istringstream &infile) {
+  std::string text, reason;
+  if (!readRegularFile(fileName, &text, &reason)) return false;
+  infile.str(text);
+  return true;
 }
 
 // Fills `grammar` from the file; false, once the message is written, when the file
@@ -92,7 +94,7 @@ static bool readGrammarFile(const std::string &fileName, std::istream &infile, G
 }
 
 // Reads the grammar noting the line of each word, and writes its faults, one a line.
-static int checkGrammarFile(const std::string &fileName, std::ifstream &infile) {
+static int checkGrammarFile(const std::string &fileName, std::istream &infile) {
   LineCountingBuffer lineCounter(infile.rdbuf());
   std::istream countedInfile(&lineCounter);
   Grammar grammar;
@@ -126,7 +128,7 @@ int main(int argc, char *argv[]) {
   }
   if (!options.grammarFileGiven) return reportMissingArgument();
   const std::string &fileName = options.grammarFileName;
-  std::ifstream infile;
+  std::istringstream infile;
   if (!openGrammarFile(fileName, infile)) return reportUnopenedFile(fileName);
   if (options.check) return checkGrammarFile(fileName, infile);
 

@@ -39,14 +39,7 @@ static std::string promptForActor(const std::string &prompt, const imdb &db) {
 // says that none exists within the length limit.
 static void generateShortestPath(const MovieRecords &records, const std::string &source,
                                  const std::string &dest) {
-  path chain(source);
-  if (findShortestChain(records, source, dest, &chain)) {
-    std::cout << std::endl << chain << std::endl;
-  } else {
-    std::cout << std::endl
-              << "No path between those two people could be found." << std::endl
-              << std::endl;
-  }
+  printShortestChain(records, source, dest, std::cout);
 }
 
 // Missing or damaged data ends the program with the message that says why.

@@ -12,7 +12,7 @@ bool imdb::good() const { return actorInfo.fd != -1 && movieInfo.fd != -1; }
 
 bool imdb::getCredits(const std::string &player, std::vector<film> &films) const {
   films.clear();
-  int32_t actorOffset = records_.findActor(player);
+  int32_t actorOffset = records_.lookUpActor(player);
   if (actorOffset < 0) return false;
   MovieRecords::List credits = records_.credits(actorOffset);
   for (int32_t i = 0; i < credits.size(); i++) films.push_back(records_.movie(credits[i]));

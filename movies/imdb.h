@@ -17,6 +17,8 @@
 class imdb {
  public:
   // Maps directory + "/actordata" and directory + "/moviedata"; reports nothing.
+  // Anything but a regular file (a folder, a named pipe) counts as a file that did
+  // not open, so good() is false.
   explicit imdb(const std::string &directory);
 
   // True when both data files opened.

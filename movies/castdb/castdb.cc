@@ -21,9 +21,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,6 +34,7 @@
 #include "movies/castdb/synthetic-credits.h"
 #include "movies/castdb/title-import.h"
 #include "support/process-hygiene.h"
+#include "support/regular-file.h"
 
 static int usage() {
   fprintf(stderr,
@@ -67,14 +66,12 @@ static int fail(const std::string &problem) {
   return 1;
 }
 
-static bool isDirectory(const std::string &name) {
-  struct stat status;
-  return stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 static int build(const std::string &creditsFile, const std::string &dataRoot) {
-  std::ifstream in(creditsFile, std::ios::binary);
-  if (!in.is_open() || isDirectory(creditsFile)) return fail(creditsFile + ": cannot be read");
+  std::string text, reason;
+  if (!readRegularFile(creditsFile, &text, &reason, FileKinds::kRegularOrStream)) {
+    return fail(creditsFile + ": cannot be read");
+  }
+  std::istringstream in(text);
   MovieCredits credits;
   std::string problem;
   if (!readCreditList(in, creditsFile, &credits, &problem) ||

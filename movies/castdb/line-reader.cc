@@ -3,8 +3,11 @@
 #include <errno.h>
 #include <limits.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
+
+#include "support/regular-file.h"
 
 static const size_t kBufferSize = 1 << 20;
 
@@ -16,10 +19,16 @@ LineReader::~LineReader() {
 }
 
 bool LineReader::open(const std::string &path, std::string *problem) {
-  errno = 0;
-  file_ = gzopen(path.c_str(), "rb");
+  int fd;
+  std::string reason;
+  if (!openRegularFile(path, &fd, &reason, FileKinds::kRegularOrStream)) {
+    *problem = path + ": cannot be read: " + reason;
+    return false;
+  }
+  file_ = gzdopen(fd, "rb");
   if (file_ == nullptr) {
-    *problem = path + ": cannot be read: " + (errno != 0 ? strerror(errno) : "out of memory");
+    close(fd);
+    *problem = path + ": cannot be read: out of memory";
     return false;
   }
   gzbuffer(file_, kBufferSize);

@@ -21,8 +21,9 @@ class LineReader {
   LineReader(const LineReader &) = delete;
   LineReader &operator=(const LineReader &) = delete;
 
-  // Opens `path`, compressed or plain. Returns false with `problem` set when it
-  // cannot be opened.
+  // Opens `path`, compressed or plain: a regular file, standard input or a
+  // character device. Returns false with `problem` set when it cannot be opened or
+  // is another kind of file, such as a folder or a named pipe.
   bool open(const std::string &path, std::string *problem);
 
   // Sets `line` to the next line without its line break; the view lasts until the

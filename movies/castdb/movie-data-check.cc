@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "support/whole-file.h"
+#include "support/regular-file.h"
 
 namespace {
 
@@ -25,7 +25,10 @@ bool fault(const CheckedFile &file, const std::string &what, std::string *report
 }
 
 bool readWhole(CheckedFile *file, std::string *report) {
-  if (!readWholeFile(file->path, &file->bytes, report)) return false;
+  std::string reason;
+  if (!readRegularFile(file->path, &file->bytes, &reason)) {
+    return fault(*file, "cannot be read", report);
+  }
   if (file->bytes.size() > INT32_MAX) return fault(*file, "is larger than 2 GiB", report);
   return true;
 }

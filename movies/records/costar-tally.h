@@ -1,8 +1,10 @@
 // The co-stars of one performer, gathered by record offset for castlist: how
 // many other performers share a film with them, and those that a shortened list
-// shows, in name order, with the number of films shared. Only the shown
-// co-stars' names are read, so a performer with thousands of films costs a walk
-// over their casts rather than a map of every name.
+// shows, in name order, with the number of films shared. Each distinct cast
+// entry is resolved once, in offset order, to the record its name's lookup finds
+// (movies/record-identity), and no map of names is built: a performer with
+// thousands of films costs a walk over their casts and one over their co-stars'
+// records.
 #ifndef MOVIES_RECORDS_COSTAR_TALLY_H_
 #define MOVIES_RECORDS_COSTAR_TALLY_H_
 
@@ -12,9 +14,10 @@
 #include <vector>
 
 #include "movies/records/movie-records.h"
+#include "movies/records/record-identity.h"
 
 struct Costar {
-  int32_t actorOffset;
+  int32_t actorOffset;  // a record bearing the co-star's name
   int32_t sharedFilms;  // distinct films shared with the performer
 };
 
@@ -32,9 +35,14 @@ struct CostarTally {
   }
 };
 
-// Tallies the co-stars of the performer at `actorOffset`. A film listed twice in
-// the credits, or a co-star listed twice in one cast, counts once; the performer
-// is never their own co-star.
-CostarTally tallyCostars(const MovieRecords &records, int32_t actorOffset, size_t numAtEachEnd);
+// Tallies the co-stars of the performer at `actorOffset`, the record that
+// getCredits of their name reads, as castlist has them: the casts are those that
+// getCast gives for the films of the credit list (a film whose lookup fails has
+// nobody in it), co-stars are told apart by name, and a film counts once per
+// co-star however often it is listed or the co-star is in its cast. Nobody with
+// the performer's name is a co-star. `lookupsBeforeMarking` is RecordIdentity's;
+// tests vary it.
+CostarTally tallyCostars(const MovieRecords &records, int32_t actorOffset, size_t numAtEachEnd,
+                         size_t lookupsBeforeMarking = kScaledToTables);
 
 #endif  // MOVIES_RECORDS_COSTAR_TALLY_H_

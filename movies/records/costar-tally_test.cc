@@ -94,7 +94,7 @@ TEST(CostarTallyTest, ShowsTheEndsOfALongListInNameOrderWhateverTheRecordLayout)
     MovieDataFolder data(temporary.path());
     const MovieRecords &records = data.records();
 
-    CostarTally tally = tallyCostars(records, records.findActor("Mo"), 10);
+    CostarTally tally = tallyCostars(records, records.lookUpActor("Mo"), 10);
 
     EXPECT_EQ(22u, tally.count);
     const char *const kShown[] = {"P00", "P01", "P02", "P03", "P04", "P05", "P06",
@@ -124,13 +124,13 @@ TEST(CostarTallyTest, AShortListIsWholeAndThePerformerIsNoCostar) {
   MovieDataFolder data(temporary.path());
   const MovieRecords &records = data.records();
 
-  CostarTally tally = tallyCostars(records, records.findActor("Mo"), 10);
+  CostarTally tally = tallyCostars(records, records.lookUpActor("Mo"), 10);
 
   ASSERT_EQ(2u, tally.count);
   ASSERT_EQ(2u, tally.shown.size());
   EXPECT_EQ("Al", records.actorName(tally.shown[0].actorOffset));
   EXPECT_EQ("Zo", records.actorName(tally.shown[1].actorOffset));
-  EXPECT_EQ(2u, tallyCostars(records, records.findActor("Al"), 10).count);
+  EXPECT_EQ(2u, tallyCostars(records, records.lookUpActor("Al"), 10).count);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "movies/records/mapped-file.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +7,8 @@
 #include <algorithm>
 #include <limits>
 #include <vector>
+
+#include "support/regular-file.h"
 
 namespace {
 
@@ -54,14 +55,16 @@ void unmapShared(const void *map, uint32_t size) {
 MappedFile mapWholeFile(const std::string &path) {
   // A file too large for a 32-bit size is left unmapped, as an empty one is.
   const off_t kLargestMappable = std::numeric_limits<uint32_t>::max();
-  struct stat status;
-  bool sized = stat(path.c_str(), &status) == 0;
   MappedFile file;
   file.path = path;
-  file.fileSize = sized ? static_cast<uint32_t>(std::min(status.st_size, kLargestMappable)) : 0;
-  file.fd = open(path.c_str(), O_RDONLY);
   file.fileMap = MAP_FAILED;
-  if (file.fd != -1 && sized && status.st_size > 0 && status.st_size <= kLargestMappable) {
+  // A folder or a named pipe in its place counts as a file that did not open.
+  std::string notOpened;
+  openRegularFile(path, &file.fd, &notOpened);
+  struct stat status;
+  bool sized = file.fd != -1 && fstat(file.fd, &status) == 0;
+  file.fileSize = sized ? static_cast<uint32_t>(std::min(status.st_size, kLargestMappable)) : 0;
+  if (sized && status.st_size > 0 && status.st_size <= kLargestMappable) {
     file.fileMap = mapShared(file.fd, file.fileSize);
   }
   return file;

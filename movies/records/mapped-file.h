@@ -18,8 +18,8 @@ struct MappedFile {
 
 // Opens `path` read-only and maps it whole, sharing the mapping of that file
 // if this process holds one already. Never fails outright: a file that cannot
-// be opened gives fd -1, one that is empty, cannot be mapped or is too large
-// for 32-bit offsets leaves fileMap MAP_FAILED.
+// be opened, or is not a regular file (a folder, a named pipe), gives fd -1, one that is empty,
+// cannot be mapped or is too large for 32-bit offsets leaves fileMap MAP_FAILED.
 MappedFile mapWholeFile(const std::string &path);
 
 // Closes what mapWholeFile() opened and unmaps the mapping once no one else

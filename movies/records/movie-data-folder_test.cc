@@ -28,7 +28,7 @@ TEST_F(MovieDataFolderTest, ReadsTheRecordsOfSoundFiles) {
   EXPECT_EQ("", damageOf([](MovieDataFiles &) {}));
   MovieDataFolder data(folder);
   const MovieRecords &records = data.records();
-  int32_t carmen = records.findActor("Carmen");
+  int32_t carmen = records.lookUpActor("Carmen");
   ASSERT_EQ(40, carmen);
   ASSERT_EQ(1, records.credits(carmen).size());
   EXPECT_EQ((film{"Dusk", "1844"}), records.movie(records.credits(carmen)[0]));

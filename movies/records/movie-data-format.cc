@@ -65,10 +65,10 @@ bool DataBytes::readText(int64_t position, std::string_view *text) const {
 }
 
 const char *fieldName(DataField field) {
-  static const char *const kNames[] = {"record offset",      "record count",   "offset table",
-                                       "offset table entry", "performer name", "credit count",
-                                       "credit list",        "film title",     "year byte",
-                                       "cast count",         "cast list"};
+  static const char *const kNames[] = {"record offset", "record text",        "record count",
+                                       "offset table",  "offset table entry", "performer name",
+                                       "credit count",  "credit list",        "film title",
+                                       "year byte",     "cast count",         "cast list"};
   return kNames[static_cast<int>(field)];
 }
 

@@ -110,6 +110,7 @@ class DataBytes {
 // In the order of fieldName()'s table.
 enum class DataField {
   kRecordOffset,
+  kRecordText,
   kRecordCount,
   kOffsetTable,
   kTableEntry,

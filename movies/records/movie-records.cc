@@ -19,6 +19,11 @@ MovieRecords::MovieRecords(const DataBytes &actors, const std::string &actorPath
                            const DataBytes &movies, const std::string &moviePath)
     : actors_(actors), movies_(movies), actorPath_(actorPath), moviePath_(moviePath) {}
 
+bool MovieRecords::damagedKey(const std::string &path, DataField field, int64_t position) const {
+  reportDamage(path, {field, position});
+  return false;
+}
+
 uint32_t MovieRecords::damagedSlot(const std::string &path, int32_t offset) const {
   reportDamage(path, {DataField::kRecordOffset, offset});
   return 0;  // the record count's place, which no record shares
@@ -30,14 +35,6 @@ int32_t MovieRecords::recordCount(const DataBytes &file, const std::string &path
   if (decodeRecordCount(file, &count, &fault)) return count;
   reportDamage(path, fault);
   return 0;
-}
-
-// Only for entries of a table that recordCount() has found to fit its file.
-int32_t MovieRecords::tableEntry(const DataBytes &file, int64_t index) const {
-  int32_t offset = -1;
-  DataFault fault;
-  decodeTableEntry(file, index, &offset, &fault);
-  return offset;
 }
 
 MovieRecords::List MovieRecords::list(const DataBytes &file, const RecordList &list) const {
@@ -52,7 +49,7 @@ bool MovieRecords::actorTableRisesUpTo(int32_t actorOffset) const {
   uint32_t count = actorCount();
   int32_t previous = -1;
   for (uint32_t i = 0; i < count; i++) {
-    int32_t offset = tableEntry(actors_, i);
+    int32_t offset = actorTableEntry(i);
     if (offset == actorOffset) return offset > previous;
     if (offset <= previous || offset > actorOffset) return false;
     previous = offset;
@@ -64,7 +61,7 @@ bool MovieRecords::actorTableRisesFrom(int32_t actorOffset) const {
   uint32_t count = actorCount();
   int64_t next = INT64_MAX;
   for (uint32_t i = count; i-- > 0;) {
-    int32_t offset = tableEntry(actors_, i);
+    int32_t offset = actorTableEntry(i);
     if (offset == actorOffset) return offset < next;
     if (offset >= next || offset < actorOffset) return false;
     next = offset;
@@ -72,48 +69,79 @@ bool MovieRecords::actorTableRisesFrom(int32_t actorOffset) const {
   return false;
 }
 
-// The offset listed at the first table entry whose record does not sort before
-// `key`, or -1 when the search ends at the end of the table. At every probe
+uint32_t MovieRecords::movieCount() const {
+  return static_cast<uint32_t>(recordCount(movies_, moviePath_));
+}
+
+namespace {
+
+// The standard lower-bound search over `count` table entries: the first entry
+// for which sortsBefore(entry) is false, or `count`. At every probe
 // `sortsBefore` decodes the record afresh.
-template <typename Key, typename SortsBefore>
-int32_t MovieRecords::lowerBound(const DataBytes &file, const std::string &path, const Key &key,
-                                 SortsBefore sortsBefore) const {
-  int32_t count = recordCount(file, path);
-  int32_t first = 0;
-  int32_t remaining = count;
+template <typename SortsBefore>
+uint32_t lowerBound(uint32_t count, SortsBefore sortsBefore) {
+  uint32_t first = 0, remaining = count;
   while (remaining > 0) {
-    int32_t half = remaining / 2;
-    int32_t middle = first + half;
-    if (sortsBefore(tableEntry(file, middle), key)) {
+    uint32_t half = remaining / 2, middle = first + half;
+    if (sortsBefore(middle)) {
       first = middle + 1;
       remaining -= half + 1;
     } else {
       remaining = half;
     }
   }
-  return first == count ? -1 : tableEntry(file, first);
+  return first;
 }
 
-int32_t MovieRecords::findActor(const std::string &name) const {
-  auto actorCompare = [this](int32_t actorOffset, const std::string &key) {
-    return actorNameView(actorOffset) < std::string_view(key);
-  };
-  int32_t actorOffset = lowerBound(actors_, actorPath_, name, actorCompare);
-  return actorOffset >= 0 && actorNameView(actorOffset) == name ? actorOffset : -1;
+}  // namespace
+
+uint32_t MovieRecords::actorLowerBound(std::string_view name) const {
+  return lowerBound(actorCount(),
+                    [&](uint32_t index) { return actorNameView(actorTableEntry(index)) < name; });
 }
 
+uint32_t MovieRecords::movieLowerBound(std::string_view title, int year) const {
+  return lowerBound(movieCount(), [&](uint32_t index) {
+    int32_t offset = movieTableEntry(index);
+    int byTitle = movieTitle(offset).compare(title);
+    // Every year has four digits: the order of the year texts is that of the numbers.
+    return byTitle != 0 ? byTitle < 0 : movieYear(offset) < year;
+  });
+}
+
+int32_t MovieRecords::lookUpActor(std::string_view name) const {
+  uint32_t count = actorCount();  // a damaged header is reported once: it reads as empty
+  uint32_t index = count == 0 ? 0 : actorLowerBound(name);
+  if (index == count) return -1;
+  int32_t offset = actorTableEntry(index);
+  return actorNameView(offset) == name ? offset : -1;
+}
+
+int32_t MovieRecords::lookUpMovie(std::string_view title, int year) const {
+  uint32_t count = movieCount();
+  uint32_t index = count == 0 ? 0 : movieLowerBound(title, year);
+  if (index == count) return -1;
+  int32_t offset = movieTableEntry(index);
+  return movieTitle(offset) == title && movieYear(offset) == year ? offset : -1;
+}
+
+// getCast's search compares the year as text: a key's year need not have four
+// digits.
 int32_t MovieRecords::findMovie(const film &movie) const {
-  auto filmCompare = [this](int32_t movieOffset, const film &key) {
+  auto filmCompare = [&](uint32_t index) {
     std::string_view title;
     unsigned char yearByte;
-    if (!decodeFilmAt(movieOffset, &title, &yearByte)) return false;
-    int byTitle = title.compare(key.title);
+    if (!decodeFilmAt(movieTableEntry(index), &title, &yearByte)) return false;
+    int byTitle = title.compare(movie.title);
     if (byTitle != 0) return byTitle < 0;
     char digits[4];
-    return yearText(yearByte, digits) < std::string_view(key.year);
+    return yearText(yearByte, digits) < std::string_view(movie.year);
   };
-  int32_t movieOffset = lowerBound(movies_, moviePath_, movie, filmCompare);
-  return movieOffset >= 0 && this->movie(movieOffset) == movie ? movieOffset : -1;
+  uint32_t count = movieCount();
+  uint32_t index = lowerBound(count, filmCompare);
+  if (index == count) return -1;
+  int32_t offset = movieTableEntry(index);
+  return this->movie(offset) == movie ? offset : -1;
 }
 
 MovieRecords::List MovieRecords::credits(int32_t actorOffset) const {
@@ -151,6 +179,20 @@ bool MovieRecords::decodeFilmAt(int32_t movieOffset, std::string_view *title,
   if (decodeFilm(movies_, movieOffset, title, yearByte, &fault)) return true;
   reportDamage(moviePath_, fault);
   return false;
+}
+
+std::string_view MovieRecords::movieTitle(int32_t movieOffset) const {
+  std::string_view title;
+  unsigned char yearByte;
+  decodeFilmAt(movieOffset, &title, &yearByte);
+  return title;
+}
+
+int MovieRecords::movieYear(int32_t movieOffset) const {
+  std::string_view title;
+  unsigned char yearByte = 0;
+  decodeFilmAt(movieOffset, &title, &yearByte);
+  return yearOfYearByte(yearByte);
 }
 
 film MovieRecords::movie(int32_t movieOffset) const {

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "gtest/gtest.h"
-#include "support/whole-file.h"
+#include "support/regular-file.h"
 
 TemporaryFolder::TemporaryFolder() : path_(testing::TempDir() + "movies_test-XXXXXX") {
   EXPECT_NE(nullptr, mkdtemp(&path_[0]));
@@ -27,7 +27,7 @@ void writeBytes(const std::string &fileName, const Bytes &bytes) {
 
 std::string readFile(const std::string &fileName) {
   std::string contents, err;
-  EXPECT_TRUE(readWholeFile(fileName, &contents, &err)) << err;
+  EXPECT_TRUE(readRegularFile(fileName, &contents, &err)) << fileName << ": " << err;
   return contents;
 }
 
