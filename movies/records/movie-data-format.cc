@@ -54,16 +54,6 @@ bool DataBytes::readByte(int64_t position, unsigned char *value) const {
   return true;
 }
 
-bool DataBytes::readText(int64_t position, std::string_view *text) const {
-  if (!holds(position, 1)) return false;
-  const unsigned char *start = data_ + position;
-  const void *nul = memchr(start, '\0', size_ - position);
-  if (nul == nullptr) return false;
-  *text = std::string_view(reinterpret_cast<const char *>(start),
-                           static_cast<const unsigned char *>(nul) - start);
-  return true;
-}
-
 const char *fieldName(DataField field) {
   static const char *const kNames[] = {"record offset", "record text",        "record count",
                                        "offset table",  "offset table entry", "performer name",
@@ -98,11 +88,6 @@ bool decodeRecordCount(const DataBytes &file, int32_t *count, DataFault *fault) 
 bool decodeTableEntry(const DataBytes &file, int64_t index, int32_t *offset, DataFault *fault) {
   int64_t position = kTableStart + 4 * index;
   return file.readInt32(position, offset) || faultAt(DataField::kTableEntry, position, fault);
-}
-
-bool decodeActorName(const DataBytes &actors, int64_t offset, std::string_view *name,
-                     DataFault *fault) {
-  return actors.readText(offset, name) || faultAt(DataField::kPerformerName, offset, fault);
 }
 
 bool decodeActorRecord(const DataBytes &actors, int64_t offset, ActorRecord *record,

@@ -14,6 +14,7 @@
 #define MOVIES_RECORDS_MOVIE_DATA_FORMAT_H_
 
 #include <stdint.h>
+#include <string.h>
 
 #include <string>
 #include <string_view>
@@ -88,8 +89,16 @@ class DataBytes {
   bool readInt16(int64_t position, int16_t *value) const;
   bool readByte(int64_t position, unsigned char *value) const;
   // The bytes from `position` up to the next NUL; false when no NUL ends them
-  // inside the window.
-  bool readText(int64_t position, std::string_view *text) const;
+  // inside the window. Inline: every probe of a lookup reads a name.
+  bool readText(int64_t position, std::string_view *text) const {
+    if (!holds(position, 1)) return false;
+    const unsigned char *start = data_ + position;
+    const void *nul = memchr(start, '\0', size_ - position);
+    if (nul == nullptr) return false;
+    *text = std::string_view(reinterpret_cast<const char *>(start),
+                             static_cast<const unsigned char *>(nul) - start);
+    return true;
+  }
   // The bytes from `position`, for reading a span that holds() has checked.
   const unsigned char *at(int64_t position) const { return data_ + position; }
   // True when `length` bytes from `position` lie inside.
@@ -189,8 +198,12 @@ struct MovieRecord {
 
 // The name of the actor record at `offset`; false with kPerformerName when no
 // NUL ends it inside the file.
-bool decodeActorName(const DataBytes &actors, int64_t offset, std::string_view *name,
-                     DataFault *fault);
+inline bool decodeActorName(const DataBytes &actors, int64_t offset, std::string_view *name,
+                            DataFault *fault) {
+  if (actors.readText(offset, name)) return true;
+  *fault = {DataField::kPerformerName, offset};
+  return false;
+}
 
 // The whole actor record at `offset`: its name, then its credit count and list
 // (kCreditCount, kCreditList). On a fault, the parts decoded before it are set.

@@ -161,11 +161,8 @@ MovieRecords::List MovieRecords::cast(int32_t movieOffset) const {
   return List();
 }
 
-std::string_view MovieRecords::actorNameView(int32_t actorOffset) const {
-  std::string_view name;
-  DataFault fault;
-  if (decodeActorName(actors_, actorOffset, &name, &fault)) return name;
-  reportDamage(actorPath_, fault);
+std::string_view MovieRecords::damagedText(const std::string &path, const DataFault &fault) const {
+  reportDamage(path, fault);
   return std::string_view();
 }
 

@@ -100,7 +100,13 @@ class MovieRecords {
   List credits(int32_t actorOffset) const;
   List cast(int32_t movieOffset) const;
   std::string actorName(int32_t actorOffset) const;
-  std::string_view actorNameView(int32_t actorOffset) const;
+  // Inline: every probe of a lookup by name reads one.
+  std::string_view actorNameView(int32_t actorOffset) const {
+    std::string_view name;
+    DataFault fault;
+    if (decodeActorName(actors_, actorOffset, &name, &fault)) return name;
+    return damagedText(actorPath_, fault);
+  }
   film movie(int32_t movieOffset) const;
 
   // Hints that the record at the offset will be read soon, so that fetching it
@@ -171,6 +177,7 @@ class MovieRecords {
     }
   }
   bool damagedKey(const std::string &path, DataField field, int64_t position) const;
+  std::string_view damagedText(const std::string &path, const DataFault &fault) const;
   int32_t recordCount(const DataBytes &file, const std::string &path) const;
   bool decodeFilmAt(int32_t movieOffset, std::string_view *title, unsigned char *yearByte) const;
   List list(const DataBytes &file, const RecordList &list) const;
