@@ -136,7 +136,6 @@ std::string literalCastchainAnswer(const imdb &db, std::string source, std::stri
       }
     }
   }
-  out << std::endl << "No path between those two people could be found." << std::endl
-      << std::endl;
+  out << std::endl << "No path between those two people could be found." << std::endl << std::endl;
   return out.str();
 }
