@@ -36,24 +36,6 @@ void encodeInteger(uint32_t value, int width, ByteOrder order, unsigned char *ou
   }
 }
 
-bool DataBytes::readInt32(int64_t position, int32_t *value) const {
-  if (!holds(position, 4)) return false;
-  *value = static_cast<int32_t>(decodeUnsigned(data_ + position, 4, order_));
-  return true;
-}
-
-bool DataBytes::readInt16(int64_t position, int16_t *value) const {
-  if (!holds(position, 2)) return false;
-  *value = static_cast<int16_t>(decodeUnsigned(data_ + position, 2, order_));
-  return true;
-}
-
-bool DataBytes::readByte(int64_t position, unsigned char *value) const {
-  if (!holds(position, 1)) return false;
-  *value = data_[position];
-  return true;
-}
-
 const char *fieldName(DataField field) {
   static const char *const kNames[] = {"record offset", "record text",        "record count",
                                        "offset table",  "offset table entry", "performer name",

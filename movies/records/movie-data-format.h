@@ -85,9 +85,21 @@ class DataBytes {
   ByteOrder order() const { return order_; }
 
   // Each returns false, leaving *value alone, when the bytes do not lie inside.
-  bool readInt32(int64_t position, int32_t *value) const;
-  bool readInt16(int64_t position, int16_t *value) const;
-  bool readByte(int64_t position, unsigned char *value) const;
+  bool readInt32(int64_t position, int32_t *value) const {
+    if (!holds(position, 4)) return false;
+    *value = static_cast<int32_t>(decodeUnsigned(data_ + position, 4, order_));
+    return true;
+  }
+  bool readInt16(int64_t position, int16_t *value) const {
+    if (!holds(position, 2)) return false;
+    *value = static_cast<int16_t>(decodeUnsigned(data_ + position, 2, order_));
+    return true;
+  }
+  bool readByte(int64_t position, unsigned char *value) const {
+    if (!holds(position, 1)) return false;
+    *value = data_[position];
+    return true;
+  }
   // The bytes from `position` up to the next NUL; false when no NUL ends them
   // inside the window. Inline: every probe of a lookup reads a name.
   bool readText(int64_t position, std::string_view *text) const {

@@ -178,13 +178,6 @@ bool MovieRecords::decodeFilmAt(int32_t movieOffset, std::string_view *title,
   return false;
 }
 
-std::string_view MovieRecords::movieTitle(int32_t movieOffset) const {
-  std::string_view title;
-  unsigned char yearByte;
-  decodeFilmAt(movieOffset, &title, &yearByte);
-  return title;
-}
-
 int MovieRecords::movieYear(int32_t movieOffset) const {
   std::string_view title;
   unsigned char yearByte = 0;

@@ -95,7 +95,11 @@ class MovieRecords {
   uint32_t movieCount() const;
   // The year of the film at `movieOffset`, as getMovie decodes it.
   int movieYear(int32_t movieOffset) const;
-  std::string_view movieTitle(int32_t movieOffset) const;
+  std::string_view movieTitle(int32_t movieOffset) const {
+    std::string_view title;
+    if (movies_.readText(movieOffset, &title)) return title;
+    return damagedText(moviePath_, {DataField::kFilmTitle, movieOffset});
+  }
 
   List credits(int32_t actorOffset) const;
   List cast(int32_t movieOffset) const;
