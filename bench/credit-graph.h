@@ -46,8 +46,8 @@ class CreditGraph {
     return Ids{ids.data() + starts[n], ids.data() + starts[n + 1]};
   }
 
-  std::vector<unsigned char> actorBytes_;
-  std::vector<unsigned char> movieBytes_;
+  std::string actorBytes_;
+  std::string movieBytes_;
   std::vector<std::string_view> performerNames_;  // into actorBytes_
   std::vector<std::string_view> filmTitles_;      // into movieBytes_
   std::vector<int> filmYears_;

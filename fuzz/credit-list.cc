@@ -1,7 +1,7 @@
 // castdb's credits-list reader: any bytes as the list. What it accepts must hold
 // exactly the performers and credits the lines name, and read back exactly once
 // written as data files.
-#include "movies/credit-list.h"
+#include "movies/castdb/credit-list.h"
 
 #include <stddef.h>
 #include <stdint.h>

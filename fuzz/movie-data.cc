@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "fuzz/fuzz-support.h"
+#include "movies/castdb/movie-data-check.h"
 #include "movies/imdb.h"
-#include "movies/movie-data-check.h"
-#include "movies/movie-data-format.h"
+#include "movies/records/movie-data-folder.h"
+#include "movies/records/movie-data-format.h"
 
 namespace {
 
@@ -116,9 +117,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   bool sound = checkMovieData(folder, kDataByteOrder, &report);
   imdb db(folder);
   if (!db.good()) fuzzFault("the data files did not open");
-  if (sound && !db.damage().empty()) fuzzFault("sound data, yet the reader says " + db.damage());
-  // Lookups over unsound data may end the process by design, so only sound data
-  // is looked up.
+  std::string damage;
+  if (sound && !MovieDataFolder(folder).usable(&damage)) {
+    fuzzFault("sound data, yet the reader says " + damage);
+  }
+  // Only sound data has records to compare the lookups with.
   if (sound) checkLookups(db, actorBytes, movieBytes);
   return 0;
 }

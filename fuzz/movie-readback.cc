@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "fuzz/fuzz-support.h"
+#include "movies/castdb/movie-data-check.h"
+#include "movies/castdb/movie-data-writer.h"
 #include "movies/imdb.h"
-#include "movies/movie-data-check.h"
-#include "movies/movie-data-writer.h"
+#include "movies/records/movie-data-folder.h"
 
 namespace {
 
@@ -34,8 +35,12 @@ void checkReadsBack(const MovieCredits &credits) {
   checkSound(root, ByteOrder::kLittleEndian, credits);
   checkSound(root, ByteOrder::kBigEndian, credits);
 
-  imdb db(root + "/" + byteOrderFolder(kDataByteOrder));
-  if (!db.good() || !db.damage().empty()) fuzzFault("written data does not open: " + db.damage());
+  const std::string folder = root + "/" + byteOrderFolder(kDataByteOrder);
+  imdb db(folder);
+  std::string damage;
+  if (!db.good() || !MovieDataFolder(folder).usable(&damage)) {
+    fuzzFault("written data does not open: " + damage);
+  }
   std::vector<film> films;
   for (const MovieCredits::Performer &performer : credits.performers()) {
     if (!db.getCredits(performer.name, films)) fuzzFault("no credits for " + performer.name);

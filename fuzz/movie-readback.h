@@ -3,7 +3,7 @@
 #ifndef FUZZ_MOVIE_READBACK_H_
 #define FUZZ_MOVIE_READBACK_H_
 
-#include "movies/movie-credits.h"
+#include "movies/castdb/movie-credits.h"
 
 // Writes `credits` into the scratch folder in both byte orders and checks that the
 // checker finds both sound with as many performers and films, and that getCredits

@@ -1,7 +1,7 @@
 // castdb's importer: any bytes as the dataset's three files (name.basics,
 // title.basics and title.principals, in that order, parted by form feeds). What
 // it accepts must read back exactly once written as data files.
-#include "movies/title-import.h"
+#include "movies/castdb/title-import.h"
 
 #include <stddef.h>
 #include <stdint.h>

@@ -1,15 +1,18 @@
 // castchain: asks for two performers and prints a shortest chain of shared films
 // that links them, searching breadth-first up to a fixed length.
+#include <stdlib.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "movie-build-config.h"
-#include "movies/chain-search.h"
 #include "movies/imdb-utils.h"
 #include "movies/imdb.h"
-#include "movies/movie-records.h"
 #include "movies/path.h"
+#include "movies/records/chain-search.h"
+#include "movies/records/movie-data-folder.h"
+#include "movies/records/movie-records.h"
 #include "support/platform.h"
 #include "support/process-hygiene.h"
 
@@ -39,11 +42,21 @@ static void generateShortestPath(const MovieRecords &records, const std::string 
   printShortestChain(records, source, dest, std::cout);
 }
 
+// Missing or damaged data ends the program with the message that says why.
+static void stop(const std::string &message) {
+  std::cerr << message << std::endl;
+  exit(1);
+}
+
 int main() {
   guardStandardStreams("castchain");
-  imdb db(dataDirectory());
-  if (!databaseReady(db)) return 1;
-  MovieRecords records(db);
+  setDamageReporter(stop);
+  const std::string directory = dataDirectory();
+  imdb db(directory);
+  MovieDataFolder data(directory);
+  std::string problem;
+  if (!movieDataReady(db, data, &problem)) stop(problem);
+  const MovieRecords &records = data.records();
   while (true) {
     std::string source = promptForActor("Please enter the name of the start actor", db);
     if (source.empty()) break;

@@ -1,13 +1,16 @@
 // castlist: asks for performers and lists, for each, their films and everyone
 // they worked with, shortening long lists to their first and last entries.
+#include <stdlib.h>
+
 #include <iostream>
 #include <string>
 
 #include "movie-build-config.h"
 #include "movies/imdb-utils.h"
 #include "movies/imdb.h"
-#include "movies/movie-records.h"
-#include "movies/performer-listing.h"
+#include "movies/records/movie-data-folder.h"
+#include "movies/records/movie-records.h"
+#include "movies/records/performer-listing.h"
 #include "support/process-hygiene.h"
 
 static void stall() {
@@ -25,10 +28,22 @@ static void queryForActors(const MovieRecords &records) {
   }
 }
 
+// Missing or damaged data ends the program with the message that says why.
+static void stop(const std::string &message) {
+  std::cerr << message << std::endl;
+  exit(1);
+}
+
+// The lookups go through the folder's records by offset; the database is what
+// tells whether the data files are there at all.
 int main() {
   guardStandardStreams("castlist");
-  imdb db(determinePathToData());
-  if (!databaseReady(db)) return 1;
-  queryForActors(MovieRecords(db));
+  setDamageReporter(stop);
+  const std::string directory = determinePathToData();
+  imdb db(directory);
+  MovieDataFolder data(directory);
+  std::string problem;
+  if (!movieDataReady(db, data, &problem)) stop(problem);
+  queryForActors(data.records());
   return 0;
 }

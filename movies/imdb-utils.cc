@@ -7,6 +7,9 @@
 
 #include <iostream>
 
+#include "movies/imdb.h"
+#include "movies/records/movie-data-folder.h"
+
 std::string movieDataRoot() {
   if (kMovieDataRootBesideProgram[0] != '\0') {
     char program[PATH_MAX];
@@ -29,4 +32,10 @@ const std::string determinePathToData() {
   }
   std::cerr << "Unsupported OS... bailing" << std::endl;
   exit(1);
+}
+
+bool movieDataReady(const imdb &db, const MovieDataFolder &data, std::string *err) {
+  if (db.good()) return data.usable(err);
+  *err = "Data directory not found!  Aborting...";
+  return false;
 }

@@ -1,11 +1,11 @@
 #include "movies/imdb.h"
 
 #include "gtest/gtest.h"
-
-#include "movies/movie-credits.h"
-#include "movies/movie-data-format.h"
-#include "movies/movie-data-writer.h"
-#include "movies/test-data-files.h"
+#include "movies/castdb/movie-credits.h"
+#include "movies/castdb/movie-data-writer.h"
+#include "movies/records/movie-data-folder.h"
+#include "movies/records/movie-data-format.h"
+#include "movies/testing/test-data-files.h"
 
 namespace {
 
@@ -77,7 +77,6 @@ class ImdbTest : public testing::Test {
 TEST_F(ImdbTest, ReadsRecordsAtTheWorkedPositionsWithoutReadingPadBytes) {
   imdb db(HandMadeData().writeTo(folder));
   ASSERT_TRUE(db.good());
-  EXPECT_EQ("", db.damage());
   std::vector<film> films;
   ASSERT_TRUE(db.getCredits("Al", films));
   EXPECT_EQ((std::vector<film>{{"Cab", "1900"}}), films);
@@ -115,7 +114,6 @@ TEST_F(ImdbTest, FindsNothingWhenTheTablesAreEmpty) {
   writeBytes(folder + "/actordata", Bytes(4, 0));
   writeBytes(folder + "/moviedata", Bytes(4, 0));
   imdb db(folder);
-  EXPECT_EQ("", db.damage());
   std::vector<film> films;
   EXPECT_FALSE(db.getCredits("Al", films));
   std::vector<std::string> players;
@@ -155,43 +153,22 @@ TEST_F(ImdbTest, IsNotGoodWhenEitherFileIsMissing) {
   EXPECT_TRUE(imdb(folder + "/").good());  // a doubled slash is fine
 }
 
-TEST_F(ImdbTest, NamesTheFileThatIsEmptyOrWhoseHeaderDoesNotFit) {
+TEST_F(ImdbTest, MovieDataIsReadyOnlyWhenBothFilesOpenAndFit) {
   HandMadeData data;
-  data.writeTo(folder);
-  writeBytes(folder + "/moviedata", Bytes());
-  EXPECT_EQ("Damaged movie data file " + folder + "/moviedata: the file is empty",
-            imdb(folder).damage());
-
-  Bytes tooShort{1, 0};
-  writeBytes(folder + "/actordata", tooShort);
-  EXPECT_EQ("Damaged movie data file " + folder +
-                "/actordata: the file is too short for its record count",
-            imdb(folder).damage());
-
-  for (uint32_t count : {14u, 0x80000000u}) {  // one entry too many; negative
-    data.writeTo(folder);
-    put32(data.actors, 0, count);
-    writeBytes(folder + "/actordata", data.actors);
-    EXPECT_EQ("Damaged movie data file " + folder + "/actordata: its header counts " +
-                  std::to_string(static_cast<int32_t>(count)) +
-                  " records, more than the file holds (damaged, or data of the other byte order)",
-              imdb(folder).damage());
-  }
-}
-
-TEST_F(ImdbTest, DataOfTheOtherByteOrderIsDamaged) {
-  MovieCredits credits;
   std::string problem;
-  ASSERT_TRUE(credits.addCredit("Mo Tan", "Zinc", 2001, &problem));
-  ASSERT_TRUE(writeMovieData(credits, folder, &problem));
-  ByteOrder other =
-      kDataByteOrder == ByteOrder::kBigEndian ? ByteOrder::kLittleEndian : ByteOrder::kBigEndian;
-  EXPECT_NE("", imdb(folder + "/" + byteOrderFolder(other)).damage());
+  writeBytes(folder + "/actordata", data.actors);
+  EXPECT_FALSE(movieDataReady(imdb(folder), MovieDataFolder(folder), &problem));
+  EXPECT_EQ("Data directory not found!  Aborting...", problem);
+  writeBytes(folder + "/moviedata", Bytes());
+  EXPECT_FALSE(movieDataReady(imdb(folder), MovieDataFolder(folder), &problem));
+  EXPECT_EQ("Damaged movie data file " + folder + "/moviedata: the file is empty", problem);
+  writeBytes(folder + "/moviedata", data.movies);
+  EXPECT_TRUE(movieDataReady(imdb(folder), MovieDataFolder(folder), &problem)) << problem;
 }
 
-// A lookup that meets a damaged record ends the program instead of reading
-// outside the mapping.
-TEST_F(ImdbTest, LookupsStopAtDamagedRecords) {
+// A lookup that meets a damaged record reports it, first of all, instead of
+// reading outside the mapping; the program's reporter then ends the program.
+TEST_F(ImdbTest, LookupsReportDamagedRecords) {
   struct Case {
     const char *damage;
     void (*spoil)(HandMadeData &);
@@ -220,9 +197,14 @@ TEST_F(ImdbTest, LookupsStopAtDamagedRecords) {
     imdb db(folder);
     std::vector<film> films;
     std::vector<std::string> players;
-    EXPECT_EXIT(
-        c.lookUpFilm ? db.getCast(film{"Dusk", "1844"}, players) : db.getCredits("Carmen", films),
-        testing::ExitedWithCode(1), "^Damaged movie data file .*" + std::string(c.message))
+    DamageRecorder damage;
+    if (c.lookUpFilm) {
+      db.getCast(film{"Dusk", "1844"}, players);
+    } else {
+      db.getCredits("Carmen", films);
+    }
+    ASSERT_FALSE(damage.messages().empty()) << c.damage;
+    EXPECT_EQ("Damaged movie data file " + folder + "/" + c.message, damage.messages()[0])
         << c.damage;
   }
 }
@@ -233,8 +215,12 @@ TEST_F(ImdbTest, NeverReadsAFailedMapping) {
   imdb db(folder);
   EXPECT_TRUE(db.good());
   std::vector<film> films;
-  EXPECT_EXIT(db.getCredits("Al", films), testing::ExitedWithCode(1),
-              "actordata: the record count at byte 0 lies outside the file");
+  DamageRecorder damage;
+  EXPECT_FALSE(db.getCredits("Al", films));
+  EXPECT_EQ((std::vector<std::string>{"Damaged movie data file " + folder +
+                                      "/actordata: the record count at byte 0 lies outside the "
+                                      "file"}),
+            damage.messages());
 }
 
 }  // namespace

@@ -26,20 +26,21 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "movies/chain-search.h"
 #include "movies/imdb.h"
-#include "movies/movie-data-format.h"
-#include "movies/movie-records.h"
-#include "movies/performer-listing.h"
-#include "movies/test-data-files.h"
+#include "movies/records/chain-search.h"
+#include "movies/records/movie-data-folder.h"
+#include "movies/records/movie-data-format.h"
+#include "movies/records/movie-records.h"
+#include "movies/records/performer-listing.h"
 #include "movies/testing/literal-programs.h"
+#include "movies/testing/test-data-files.h"
 
 namespace {
 
 struct RawActor {
   std::string name;
-  std::vector<int> films;  // movie records
-  bool listed = true;      // in the offset table
+  std::vector<int> films;     // movie records
+  bool listed = true;         // in the offset table
   int16_t negativeCount = 0;  // when below 0, stored as the count, with no list
 };
 
@@ -189,8 +190,9 @@ MovieDataFiles layOut(const RawDatabase &data, std::mt19937 &rng) {
 // Names from pieces that sort differently by byte and ignoring case, some with
 // bytes above 127.
 std::string inventName(std::mt19937 &rng) {
-  static const char *const kPieces[] = {"al", "Al", "AL", "bo", "Bo", "zed", "Zed", "_x", "x",
-                                        "\xc3\xa9", "\xe2\x80\x94", " ", "ann", "Ann", "o'", "9"};
+  static const char *const kPieces[] = {"al",  "Al",  "AL", "bo",       "Bo",           "zed",
+                                        "Zed", "_x",  "x",  "\xc3\xa9", "\xe2\x80\x94", " ",
+                                        "ann", "Ann", "o'", "9"};
   std::uniform_int_distribution<int> pieces(1, 3), piece(0, 15);
   std::string name;
   for (int n = pieces(rng); n > 0; n--) name += kPieces[piece(rng)];
@@ -230,8 +232,8 @@ RawDatabase inventDatabase(std::mt19937 &rng) {
   for (int i = 0; i < numActors; i++) {
     RawActor actor;
     actor.name = i > 0 && chance(rng, namesake) ? data.actors[rng() % i].name
-                 : chance(rng, 0.01)                ? ""
-                                                    : inventName(rng);
+                 : chance(rng, 0.01)            ? ""
+                                                : inventName(rng);
     actor.listed = !chance(rng, leftOut);
     data.actors.push_back(actor);
   }
@@ -323,8 +325,10 @@ TEST(DifferentialTest, FastProgramsPrintWhatTheLookupsGive) {
     TemporaryFolder folder;
     writeMovieDataFiles(folder.path(), layOut(data, rng));
     imdb db(folder.path());
-    ASSERT_TRUE(db.good() && db.damage().empty()) << db.damage();
-    MovieRecords records(db);
+    MovieDataFolder mapped(folder.path());
+    std::string damage;
+    ASSERT_TRUE(db.good() && mapped.usable(&damage)) << damage;
+    const MovieRecords &records = mapped.records();
 
     std::vector<std::string> names, known;
     for (const RawActor &actor : data.actors) names.push_back(actor.name);

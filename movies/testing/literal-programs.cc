@@ -23,7 +23,7 @@ void printFill(std::ostream &out) {
   out << std::endl;
 }
 
-// The head-and-tail rule of Part 2.1, step by step.
+// The head-and-tail rule of castlist, step by step.
 template <typename Container, typename PrintEntry>
 void printHeadAndTail(std::ostream &out, const Container &entries, unsigned numToPrint,
                       PrintEntry printEntry) {
@@ -136,7 +136,6 @@ std::string literalCastchainAnswer(const imdb &db, std::string source, std::stri
       }
     }
   }
-  out << std::endl << "No path between those two people could be found." << std::endl
-      << std::endl;
+  out << std::endl << "No path between those two people could be found." << std::endl << std::endl;
   return out.str();
 }

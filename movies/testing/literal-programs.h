@@ -10,11 +10,11 @@
 
 #include "movies/imdb.h"
 
-// What castlist prints for the query `player` (Part 2.1, one query), with each
+// What castlist prints for the query `player` (one query), with each
 // pause written as its prompt "[Press enter to continue]" and nothing read.
 std::string literalCastlistAnswer(const imdb &db, const std::string &player);
 
-// What castchain prints for the pair (Part 3.2, generateShortestPath): an empty
+// What castchain prints for the pair (generateShortestPath): an empty
 // line, the chain and an empty line, or the "No path" block.
 std::string literalCastchainAnswer(const imdb &db, std::string source, std::string dest);
 

@@ -1,0 +1,158 @@
+#include "movies/castdb/movie-data-check.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "support/regular-file.h"
+
+namespace {
+
+// One data file read whole, with the offsets of its records in table order.
+struct CheckedFile {
+  std::string path;
+  std::string bytes;
+  std::vector<int32_t> recordOffsets;
+
+  DataBytes view(ByteOrder order) const {
+    return DataBytes(reinterpret_cast<const unsigned char *>(bytes.data()),
+                     static_cast<uint32_t>(bytes.size()), order);
+  }
+};
+
+bool fault(const CheckedFile &file, const std::string &what, std::string *report) {
+  *report = file.path + ": " + what;
+  return false;
+}
+
+bool readWhole(CheckedFile *file, std::string *report) {
+  std::string reason;
+  if (!readRegularFile(file->path, &file->bytes, &reason)) {
+    return fault(*file, "cannot be read", report);
+  }
+  if (file->bytes.size() > INT32_MAX) return fault(*file, "is larger than 2 GiB", report);
+  return true;
+}
+
+// Reads the count and the offset table, checking that each offset points past the
+// table, inside the file, on a 4-byte boundary.
+bool readTable(CheckedFile *file, ByteOrder order, std::string *report) {
+  DataBytes bytes = file->view(order);
+  int32_t count;
+  DataFault damage;
+  if (!decodeRecordCount(bytes, &count, &damage)) {
+    if (damage.field == DataField::kRecordCount) {
+      return fault(*file, "is too short for its record count", report);
+    }
+    return fault(
+        *file, "its header counts " + std::to_string(count) + " records, more than the file holds",
+        report);
+  }
+  int64_t tableEnd = 4 + int64_t{4} * count;
+  for (int32_t i = 0; i < count; i++) {
+    int32_t offset;
+    decodeTableEntry(bytes, i, &offset, &damage);
+    if (offset < tableEnd || offset >= static_cast<int64_t>(bytes.size()) || offset % 4 != 0) {
+      return fault(*file,
+                   "table entry " + std::to_string(i) + " holds the offset " +
+                       std::to_string(offset) +
+                       ", not a 4-byte boundary between the table's end and the file's",
+                   report);
+    }
+    file->recordOffsets.push_back(offset);
+  }
+  return true;
+}
+
+// The parts of one record that the checks look at.
+struct Record {
+  std::string_view text;
+  std::string year;  // empty for actor records
+  RecordList list;
+};
+
+// What the checker says about a record whose `field` lies outside the file.
+const char *describeFault(DataField field) {
+  switch (field) {
+    case DataField::kYearByte:
+      return "has no year byte inside the file";
+    case DataField::kCreditCount:
+    case DataField::kCastCount:
+      return "has no count inside the file";
+    case DataField::kCreditList:
+    case DataField::kCastList:
+      return "has a list that runs past the end of the file";
+    default:
+      return "has no NUL inside the file";
+  }
+}
+
+// Decodes and checks the record at `offset`; `withYear` for movie records.
+bool readRecord(const CheckedFile &file, ByteOrder order, int32_t offset, bool withYear,
+                Record *record, std::string *report) {
+  DataBytes bytes = file.view(order);
+  DataFault damage;
+  bool decoded;
+  if (withYear) {
+    MovieRecord movie;
+    decoded = decodeMovieRecord(bytes, offset, &movie, &damage);
+    *record = {movie.title, decoded ? std::to_string(movie.year()) : "", movie.cast};
+  } else {
+    ActorRecord actor;
+    decoded = decodeActorRecord(bytes, offset, &actor, &damage);
+    *record = {actor.name, "", actor.credits};
+  }
+  const std::string where = "the record at " + std::to_string(offset) + " ";
+  bool countRead =
+      decoded || damage.field == DataField::kCreditList || damage.field == DataField::kCastList;
+  if (countRead && record->list.storedCount < 0) {
+    return fault(file, where + "has the negative count " + std::to_string(record->list.storedCount),
+                 report);
+  }
+  return decoded || fault(file, where + describeFault(damage.field), report);
+}
+
+// Checks every record of `file` and that each list entry is a record of `targets`.
+bool checkRecords(const CheckedFile &file, const CheckedFile &targets, ByteOrder order,
+                  bool withYear, std::string *report) {
+  std::vector<int32_t> targetOffsets = targets.recordOffsets;
+  std::sort(targetOffsets.begin(), targetOffsets.end());
+  DataBytes bytes = file.view(order);
+  Record previous;
+  for (size_t i = 0; i < file.recordOffsets.size(); i++) {
+    Record record;
+    if (!readRecord(file, order, file.recordOffsets[i], withYear, &record, report)) return false;
+    bool ascending = i == 0 || previous.text < record.text ||
+                     (previous.text == record.text && previous.year < record.year);
+    if (!ascending) {
+      return fault(file, "table entry " + std::to_string(i) + " is out of order", report);
+    }
+    for (int32_t entry = 0; entry < record.list.size(); entry++) {
+      int32_t target = listEntry(bytes, record.list, entry);
+      if (!std::binary_search(targetOffsets.begin(), targetOffsets.end(), target)) {
+        return fault(file,
+                     "the record at " + std::to_string(file.recordOffsets[i]) + " lists " +
+                         std::to_string(target) + ", which is no record of " + targets.path,
+                     report);
+      }
+    }
+    previous = record;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool checkMovieData(const std::string &folder, ByteOrder order, std::string *report) {
+  CheckedFile actors{folder + "/actordata", {}, {}};
+  CheckedFile movies{folder + "/moviedata", {}, {}};
+  bool sound = readWhole(&actors, report) && readWhole(&movies, report) &&
+               readTable(&actors, order, report) && readTable(&movies, order, report) &&
+               checkRecords(actors, movies, order, false, report) &&
+               checkRecords(movies, actors, order, true, report);
+  if (sound) {
+    *report = folder + ": sound, " + std::to_string(actors.recordOffsets.size()) +
+              " performers and " + std::to_string(movies.recordOffsets.size()) + " films, " +
+              byteOrderFolder(order);
+  }
+  return sound;
+}

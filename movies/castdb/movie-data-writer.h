@@ -1,0 +1,30 @@
+// Lays out a MovieCredits as the two data files, in either byte order, and writes
+// them under a data root.
+#ifndef MOVIES_CASTDB_MOVIE_DATA_WRITER_H_
+#define MOVIES_CASTDB_MOVIE_DATA_WRITER_H_
+
+#include <string>
+#include <vector>
+
+#include "movies/castdb/movie-credits.h"
+#include "movies/records/movie-data-format.h"
+
+// The bytes of the two data files.
+struct MovieDataFiles {
+  std::vector<unsigned char> actorData;
+  std::vector<unsigned char> movieData;
+};
+
+// Fills `files` with `credits` in `order`: records in name and (title, year)
+// order, lists in the order given, pad bytes zero. Returns false with `problem`
+// set when a file would be too large for 32-bit offsets.
+bool layOutMovieData(const MovieCredits &credits, ByteOrder order, MovieDataFiles *files,
+                     std::string *problem);
+
+// Writes actordata and moviedata in both byte orders into <root>/little-endian/
+// and <root>/big-endian/, creating the folders. Existing files are replaced only
+// once all four new ones are complete. Returns false with `problem` set, and the
+// old files left in place, when anything cannot be written.
+bool writeMovieData(const MovieCredits &credits, const std::string &root, std::string *problem);
+
+#endif  // MOVIES_CASTDB_MOVIE_DATA_WRITER_H_

@@ -1,0 +1,45 @@
+// Folds names for matching as people type them: lower case, accents and other
+// marks removed, Latin letters spelled in ASCII ("É" and "é" give "e", "Ø" gives
+// "o", "ß" gives "ss"), using ICU's transliteration.
+#ifndef MOVIES_CASTDB_NAME_FOLD_H_
+#define MOVIES_CASTDB_NAME_FOLD_H_
+
+#include <unicode/uversion.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+U_NAMESPACE_BEGIN
+class Transliterator;
+U_NAMESPACE_END
+
+// The transliteration is set up on the first character beyond ASCII, as setting
+// it up costs more than searching a large database of ASCII names.
+class NameFolder {
+ public:
+  NameFolder();
+  ~NameFolder();
+  NameFolder(const NameFolder &) = delete;
+  NameFolder &operator=(const NameFolder &) = delete;
+
+  // Replaces `folded` with the folded form of the UTF-8 `text` and returns true.
+  // ASCII is only lowered; every other character is folded alone and
+  // remembered. Bytes that are not UTF-8 are kept as they are. Returns false
+  // with `err` set when the transliteration cannot be set up.
+  bool fold(std::string_view text, std::string *folded, std::string *err);
+
+  // The whole of `text` folded at once, without the per-character shortcut: the
+  // plain form that fold() must agree with. False with `err` as for fold().
+  bool foldWhole(std::string_view text, std::string *folded, std::string *err);
+
+ private:
+  bool setUp(std::string *err);
+  const std::string *foldedCharacter(int32_t character, std::string *err);
+
+  std::unique_ptr<icu::Transliterator> transliterator_;
+  std::unordered_map<int32_t, std::string> foldedCharacters_;
+};
+
+#endif  // MOVIES_CASTDB_NAME_FOLD_H_

@@ -1,0 +1,194 @@
+#include "movies/records/chain-search.h"
+
+#include <stdint.h>
+
+#include <utility>
+#include <vector>
+
+#include "movies/records/slot-set.h"
+
+namespace {
+
+const uint32_t kNoParent = (uint32_t{1} << 31) - 1;
+const size_t kLookAhead = 4;  // queue entries whose records are fetched ahead
+
+// A performer reached, and how: through the film at `movieOffset` from the
+// performer at queue position `parent`. `actorOffset` is the cast entry that was
+// followed; its name is the performer's. `resolved` tells that the record is
+// what the lookup of its name reads, as known when it was met.
+struct Reached {
+  int32_t actorOffset;
+  uint32_t parent : 31;
+  uint32_t resolved : 1;
+  int32_t movieOffset;
+};
+
+path chainTo(const MovieRecords &records, const std::vector<Reached> &queue, size_t last) {
+  std::vector<const Reached *> links;
+  for (size_t at = last; queue[at].parent != kNoParent; at = queue[at].parent) {
+    links.push_back(&queue[at]);
+  }
+  path chain(records.actorName(queue[0].actorOffset));
+  for (auto link = links.rbegin(); link != links.rend(); ++link) {
+    chain.addConnection(records.movie((*link)->movieOffset),
+                        records.actorName((*link)->actorOffset));
+  }
+  return chain;
+}
+
+// Tells which cast entries name the target: its own record, its namesakes in
+// the table (which follow it there), and records left out of the table that
+// bear its name. Until the table is marked every entry met is read and its name
+// compared; after, the entries met are compared by offset alone, and a record
+// left out of the table is recognised later, by name, when it is resolved or
+// found by unmetByNameAfterMarking.
+class TargetTest {
+ public:
+  TargetTest(const MovieRecords &records, const RecordIdentity &identity, int32_t target,
+             const std::string &name)
+      : records_(records), identity_(identity), target_(target), name_(name) {
+    for (uint32_t i = records.actorLowerBound(name) + 1;
+         i < records.actorCount() && records.actorNameView(records.actorTableEntry(i)) == name;
+         i++) {
+      namesakes_.push_back(records.actorTableEntry(i));
+    }
+  }
+
+  int32_t target() const { return target_; }
+
+  // Whether the cast entry met names the target, as far as it is told on meeting.
+  bool met(int32_t actorOffset) {
+    if (actorOffset == target_) return true;
+    if (!identity_.actorsMarked()) return records_.actorNameView(actorOffset) == name_;
+    if (!marked_) {
+      marked_ = true;
+      firstAfterMarking_ = queued_ - 1;  // this entry's place
+    }
+    for (int32_t namesake : namesakes_) {
+      if (namesake == actorOffset) return true;
+    }
+    return false;
+  }
+  // Counts the entries queued, so that those queued after marking are known.
+  void queued() { queued_++; }
+
+  // The first entry of the queue from position `from` to before `to` that is a
+  // record left out of the table bearing the target's name and was queued after
+  // the marking, or `to`.
+  size_t leftOutByName(const std::vector<Reached> &queue, size_t from, size_t to) const {
+    if (!marked_) return to;
+    for (size_t at = std::max(from, firstAfterMarking_); at < to; at++) {
+      int32_t actorOffset = queue[at].actorOffset;
+      if (!identity_.listedInActorTable(actorOffset) &&
+          records_.actorNameView(actorOffset) == name_) {
+        return at;
+      }
+    }
+    return to;
+  }
+
+ private:
+  const MovieRecords &records_;
+  const RecordIdentity &identity_;
+  int32_t target_;
+  std::string name_;
+  std::vector<int32_t> namesakes_;
+  bool marked_ = false;
+  size_t queued_ = 0, firstAfterMarking_ = 0;
+};
+
+}  // namespace
+
+// Performers are marked by the offset of each cast entry followed, so no record
+// is queued twice; namesakes, which the plain search queues once by name,
+// may each be queued. That changes no chain: the first of them comes first out
+// of the queue, as the name would, and its films are tried as those of the
+// record that getCredits of the name reads; every later namesake then finds all
+// those films used and adds nobody. Whether a queued record has a namesake is
+// settled when it leaves the queue, next to the read of its credit list, rather
+// than when it is met. The target ends the search when its name is first met;
+// a record left out of the table that bears it is recognised when it leaves the
+// queue, or, when the search ends before, by a look over the queue entries that
+// came before the end. Films are resolved when they are met: their records are
+// read there anyway.
+bool findShortestChain(const MovieRecords &records, const std::string &source,
+                       const std::string &dest, path *chain, size_t lookupsBeforeMarking) {
+  RecordIdentity identity(records, lookupsBeforeMarking);
+  int32_t start = identity.lookUpActor(source), target = identity.lookUpActor(dest);
+  if (start < 0 || target < 0) return false;
+  // Starting from the performer with fewer films keeps the first level small.
+  bool searchingInReverse = records.credits(start).size() > records.credits(target).size();
+  if (searchingInReverse) std::swap(start, target);
+  TargetTest isTarget(records, identity, target, searchingInReverse ? source : dest);
+
+  const uint32_t kUsed = RecordIdentity::kUsed, kListed = RecordIdentity::kListed;
+  SlotPlanes<2> &filmsUsed = identity.movieMarks(), &met = identity.actorMarks();
+  std::vector<Reached> queue;
+  // One entry per performer reached, reserved at once: growing step by step would
+  // hold the old and the new queue together. Reserved pages cost nothing until used.
+  queue.reserve(records.actorCount());
+  queue.push_back({start, kNoParent, 1, 0});
+  isTarget.queued();
+  met.insert(records.actorSlot(start), kUsed);
+  auto found = [&](size_t last) {
+    *chain = chainTo(records, queue, last);
+    if (searchingInReverse) chain->reverse();
+    return true;
+  };
+  int links = 0;  // of the chains at queue positions [head, levelEnd)
+  size_t levelEnd = 1;
+  size_t head = 0;
+  for (; head < queue.size(); head++) {
+    if (head == levelEnd) {
+      links++;
+      levelEnd = queue.size();
+    }
+    if (links > kMaxDegreeOfSeparation) break;
+    // The queue is read in order: ask early for the records needed a few steps on.
+    if (head + kLookAhead < queue.size()) {
+      identity.prefetchActor(queue[head + kLookAhead].actorOffset);
+    }
+    const int32_t connecting =
+        queue[head].resolved ? queue[head].actorOffset : identity.actor(queue[head].actorOffset);
+    if (connecting < 0) continue;
+    if (connecting == target) return found(head);  // left out of the table, by name
+    MovieRecords::List credits = records.credits(connecting);
+    for (int32_t i = 0; i < credits.size(); i++) {
+      records.prefetchMovie(credits[i]);
+      identity.prefetchMovieAround(credits[i]);
+    }
+    for (int32_t i = 0; i < credits.size(); i++) {
+      int32_t listed = credits[i];
+      if (!filmsUsed.insert(records.movieSlot(listed), kUsed)) continue;
+      int32_t movie = identity.movie(listed);
+      if (movie < 0) continue;
+      if (movie != listed && !filmsUsed.insert(records.movieSlot(movie), kUsed)) continue;
+      MovieRecords::List costars = records.cast(movie);
+      for (int32_t j = 0; j < costars.size(); j++) {
+        int32_t costar = costars[j];
+        uint32_t slot = records.actorSlot(costar);
+        if (!met.insert(slot, kUsed)) continue;
+        bool resolved = identity.actorsScanned() && met.contains(slot, kListed);
+        queue.push_back({costar, static_cast<uint32_t>(head), resolved, movie});
+        isTarget.queued();
+        if (isTarget.met(costar)) {
+          return found(isTarget.leftOutByName(queue, head + 1, queue.size() - 1));
+        }
+      }
+    }
+  }
+  size_t leftOut = isTarget.leftOutByName(queue, head, queue.size());
+  return leftOut < queue.size() && found(leftOut);
+}
+
+void printShortestChain(const MovieRecords &records, const std::string &source,
+                        const std::string &dest, std::ostream &out, size_t lookupsBeforeMarking) {
+  path chain(source);
+  if (findShortestChain(records, source, dest, &chain, lookupsBeforeMarking)) {
+    out << std::endl << chain << std::endl;
+  } else {
+    out << std::endl
+        << "No path between those two people could be found." << std::endl
+        << std::endl;
+  }
+}

@@ -1,0 +1,136 @@
+#include "movies/records/costar-tally.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "movies/castdb/movie-data-writer.h"
+#include "movies/records/movie-data-folder.h"
+#include "movies/testing/test-data-files.h"
+
+namespace {
+
+// "Mo" made "Apex" (1999) with P00 to P21 and "Brink" (2000) with P05 and P20.
+MovieCredits moAndTwentyTwoCostars() {
+  MovieCredits credits;
+  std::string problem;
+  EXPECT_TRUE(credits.addCredit("Mo", "Apex", 1999, &problem));
+  for (int i = 21; i >= 0; i--) {
+    std::string name = std::string(i < 10 ? "P0" : "P") + std::to_string(i);
+    EXPECT_TRUE(credits.addCredit(name, "Apex", 1999, &problem));
+  }
+  EXPECT_TRUE(credits.addCredit("P20", "Brink", 2000, &problem));
+  EXPECT_TRUE(credits.addCredit("Mo", "Brink", 2000, &problem));
+  EXPECT_TRUE(credits.addCredit("P05", "Brink", 2000, &problem));
+  return credits;
+}
+
+// Rewrites `files` with the actor records laid out in `order` (the places, in
+// name order, of the records to write one after another), the offset table and
+// the cast lists pointing to their new places.
+void reorderActorRecords(MovieDataFiles *files, const std::vector<int32_t> &order) {
+  DataBytes actors(files->actorData.data(), files->actorData.size(), kDataByteOrder);
+  DataBytes movies(files->movieData.data(), files->movieData.size(), kDataByteOrder);
+  int32_t numActors, numMovies;
+  ASSERT_TRUE(actors.readInt32(0, &numActors) && movies.readInt32(0, &numMovies));
+  std::vector<int32_t> starts(numActors);
+  for (int32_t i = 0; i < numActors; i++) ASSERT_TRUE(actors.readInt32(4 + 4 * i, &starts[i]));
+  std::vector<int32_t> physical(starts);
+  std::sort(physical.begin(), physical.end());
+  physical.push_back(static_cast<int32_t>(files->actorData.size()));
+  Bytes reordered(files->actorData.begin(), files->actorData.begin() + physical[0]);
+  std::map<int32_t, int32_t> moved;
+  for (int32_t i : order) {
+    moved[physical[i]] = static_cast<int32_t>(reordered.size());
+    reordered.insert(reordered.end(), files->actorData.begin() + physical[i],
+                     files->actorData.begin() + physical[i + 1]);
+  }
+  for (int32_t i = 0; i < numActors; i++) {
+    encodeInteger(moved[starts[i]], 4, kDataByteOrder, &reordered[4 + 4 * i]);
+  }
+  for (int32_t m = 0; m < numMovies; m++) {
+    int32_t record;
+    std::string_view title;
+    int16_t count;
+    ASSERT_TRUE(movies.readInt32(4 + 4 * m, &record) && movies.readText(record, &title));
+    RecordLayout layout = movieRecordLayout(title.size());
+    ASSERT_TRUE(movies.readInt16(record + layout.countPosition, &count));
+    for (int16_t i = 0; i < count; i++) {
+      int32_t entry;
+      int64_t at = record + layout.listPosition + 4 * i;
+      ASSERT_TRUE(movies.readInt32(at, &entry));
+      encodeInteger(moved[entry], 4, kDataByteOrder, &files->movieData[at]);
+    }
+  }
+  files->actorData = reordered;
+}
+
+TEST(CostarTallyTest, ShowsTheEndsOfALongListInNameOrderWhateverTheRecordLayout) {
+  // Records in name order: Mo, P00, ..., P21 (places 0 to 22).
+  std::vector<int32_t> inNameOrder, reversed, p00AfterP10;
+  for (int32_t i = 0; i <= 22; i++) inNameOrder.push_back(i);
+  reversed.assign(inNameOrder.rbegin(), inNameOrder.rend());
+  p00AfterP10 = inNameOrder;
+  p00AfterP10.erase(p00AfterP10.begin() + 1);
+  p00AfterP10.insert(p00AfterP10.begin() + 11, 1);
+  struct Layout {
+    const char *name;
+    std::vector<int32_t> order;
+  } layouts[] = {
+      {"records in name order", inNameOrder},
+      {"records in reverse name order", reversed},
+      // The ten lowest offsets then hold P01 to P10, in rising name order too.
+      {"P00 laid out after P10", p00AfterP10},
+  };
+  for (const Layout &layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    MovieDataFiles files;
+    std::string problem;
+    ASSERT_TRUE(layOutMovieData(moAndTwentyTwoCostars(), kDataByteOrder, &files, &problem));
+    reorderActorRecords(&files, layout.order);
+    TemporaryFolder temporary;
+    writeMovieDataFiles(temporary.path(), files);
+    MovieDataFolder data(temporary.path());
+    const MovieRecords &records = data.records();
+
+    CostarTally tally = tallyCostars(records, records.lookUpActor("Mo"), 10);
+
+    EXPECT_EQ(22u, tally.count);
+    const char *const kShown[] = {"P00", "P01", "P02", "P03", "P04", "P05", "P06",
+                                  "P07", "P08", "P09", "P12", "P13", "P14", "P15",
+                                  "P16", "P17", "P18", "P19", "P20", "P21"};
+    ASSERT_EQ(20u, tally.shown.size());
+    for (size_t i = 0; i < tally.shown.size(); i++) {
+      EXPECT_EQ(kShown[i], records.actorName(tally.shown[i].actorOffset));
+      bool inBoth = std::string(kShown[i]) == "P05" || std::string(kShown[i]) == "P20";
+      EXPECT_EQ(inBoth ? 2 : 1, tally.shown[i].sharedFilms) << kShown[i];
+    }
+    EXPECT_EQ("P12", records.actorName(tally.at(12).actorOffset));  // 13th of 22
+  }
+}
+
+TEST(CostarTallyTest, AShortListIsWholeAndThePerformerIsNoCostar) {
+  MovieCredits credits;
+  std::string problem;
+  ASSERT_TRUE(credits.addCredit("Zo", "Apex", 1999, &problem));
+  ASSERT_TRUE(credits.addCredit("Mo", "Apex", 1999, &problem));
+  ASSERT_TRUE(credits.addCredit("Al", "Apex", 1999, &problem));
+  ASSERT_TRUE(credits.addCredit("Mo", "Solo", 2001, &problem));
+  MovieDataFiles files;
+  ASSERT_TRUE(layOutMovieData(credits, kDataByteOrder, &files, &problem));
+  TemporaryFolder temporary;
+  writeMovieDataFiles(temporary.path(), files);
+  MovieDataFolder data(temporary.path());
+  const MovieRecords &records = data.records();
+
+  CostarTally tally = tallyCostars(records, records.lookUpActor("Mo"), 10);
+
+  ASSERT_EQ(2u, tally.count);
+  ASSERT_EQ(2u, tally.shown.size());
+  EXPECT_EQ("Al", records.actorName(tally.shown[0].actorOffset));
+  EXPECT_EQ("Zo", records.actorName(tally.shown[1].actorOffset));
+  EXPECT_EQ(2u, tallyCostars(records, records.lookUpActor("Al"), 10).count);
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+#include "movies/records/movie-data-folder.h"
+
+#include "gtest/gtest.h"
+#include "movies/castdb/movie-data-writer.h"
+#include "movies/testing/test-data-files.h"
+
+namespace {
+
+class MovieDataFolderTest : public testing::Test {
+ protected:
+  // Writes the worked example in `order` and returns what usable() says of it.
+  std::string damageOf(void (*spoil)(MovieDataFiles &), ByteOrder order = kDataByteOrder) {
+    MovieDataFiles files;
+    std::string problem;
+    EXPECT_TRUE(layOutMovieData(workedExampleCredits(), order, &files, &problem));
+    spoil(files);
+    writeMovieDataFiles(folder, files);
+    std::string damage;
+    EXPECT_EQ(damage.empty(), MovieDataFolder(folder).usable(&damage));
+    return damage;
+  }
+
+  TemporaryFolder temporary;
+  std::string folder = temporary.path();
+};
+
+TEST_F(MovieDataFolderTest, ReadsTheRecordsOfSoundFiles) {
+  EXPECT_EQ("", damageOf([](MovieDataFiles &) {}));
+  MovieDataFolder data(folder);
+  const MovieRecords &records = data.records();
+  int32_t carmen = records.lookUpActor("Carmen");
+  ASSERT_EQ(40, carmen);
+  ASSERT_EQ(1, records.credits(carmen).size());
+  EXPECT_EQ((film{"Dusk", "1844"}), records.movie(records.credits(carmen)[0]));
+}
+
+TEST_F(MovieDataFolderTest, NamesTheFileThatIsEmptyOrWhoseHeaderDoesNotFit) {
+  struct Case {
+    void (*spoil)(MovieDataFiles &);
+    std::string damage;
+  } cases[] = {
+      {[](MovieDataFiles &f) { f.movieData.clear(); }, "moviedata: the file is empty"},
+      {[](MovieDataFiles &f) { f.actorData.resize(1); },
+       "actordata: the file is too short for its record count"},
+      {[](MovieDataFiles &f) { encodeInteger(14, 4, kDataByteOrder, f.actorData.data()); },
+       "actordata: its header counts 14 records, more than the file holds (damaged, or data of "
+       "the other byte order)"},
+      {[](MovieDataFiles &f) { encodeInteger(0x80000000u, 4, kDataByteOrder, f.actorData.data()); },
+       "actordata: its header counts -2147483648 records, more than the file holds (damaged, or "
+       "data of the other byte order)"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ("Damaged movie data file " + folder + "/" + c.damage, damageOf(c.spoil));
+  }
+}
+
+TEST_F(MovieDataFolderTest, DataOfTheOtherByteOrderIsDamaged) {
+  ByteOrder other =
+      kDataByteOrder == ByteOrder::kBigEndian ? ByteOrder::kLittleEndian : ByteOrder::kBigEndian;
+  EXPECT_EQ("Damaged movie data file " + folder +
+                "/actordata: its header counts 50331648 records, more than the file holds "
+                "(damaged, or data of the other byte order)",
+            damageOf([](MovieDataFiles &) {}, other));
+}
+
+// Damage met by offset is reported, and the read gives what an absent record
+// gives, so that a program whose reporter returns reads nothing outside.
+TEST_F(MovieDataFolderTest, ReportsDamageMetByOffsetAndReadsItAsEmpty) {
+  EXPECT_EQ("", damageOf([](MovieDataFiles &f) { f.actorData[48] = 2; }));  // Carmen's count
+  MovieDataFolder data(folder);
+  const MovieRecords &records = data.records();
+  DamageRecorder damage;
+  EXPECT_EQ(0, records.credits(40).size());
+  EXPECT_EQ("", records.actorName(60));
+  EXPECT_EQ(film(), records.movie(-4));
+  EXPECT_EQ(0u, records.actorSlot(18));
+  const std::string prefix = "Damaged movie data file " + folder;
+  EXPECT_EQ((std::vector<std::string>{
+                prefix + "/actordata: the credit list at byte 52 lies outside the file",
+                prefix + "/actordata: the performer name at byte 60 lies outside the file",
+                prefix + "/moviedata: the film title at byte -4 lies outside the file",
+                prefix + "/actordata: the record offset at byte 18 lies outside the file"}),
+            damage.messages());
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// What the lookups of imdb give for records reached by offset. A search that
+// follows credit and cast lists by offset must treat each record it reaches as
+// what getCredits of its name or getCast of its title and year would read: the
+// record itself when the lower-bound search over the offset table finds it,
+// otherwise the record that search finds (a namesake listed in the table), or
+// nothing. Performers are told apart by name, films by title and year.
+//
+// The cost follows the size of the search, in steps:
+//  1. Each record is resolved by that very search (about log2 of the table's
+//     length reads) until the lookups have cost about as much as one pass over
+//     both offset tables (one lookup per kTableEntriesPerLookup entries).
+//  2. That pass marks, in per-search bitmaps, the records that the tables list.
+//     When a table's offsets rise (every writer that lays records out in table
+//     order), a listed record is what the lookup of its key finds unless the
+//     entry before it in the table has the same key, which is told by reading
+//     that one record, next to the one being resolved.
+//  3. With the marking, unless the search reads its records in file order
+//     anyway (castlist), one pass over the records in table order reads every
+//     key and unmarks the namesakes that follow another: then a listed record
+//     is what its lookup finds, told by one bit.
+// Records left out of a table, and namesakes, are resolved by a lookup at every
+// step. The tables are trusted to be in ascending order, as the format requires.
+#ifndef MOVIES_RECORDS_RECORD_IDENTITY_H_
+#define MOVIES_RECORDS_RECORD_IDENTITY_H_
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <memory>
+#include <string_view>
+
+#include "movies/records/movie-records.h"
+#include "movies/records/slot-set.h"
+
+// The default of RecordIdentity: steps by the tables' length, as above.
+inline constexpr size_t kScaledToTables = SIZE_MAX - 1;
+inline constexpr size_t kTableEntriesPerLookup = 512;
+
+class RecordIdentity {
+ public:
+  // With `lookupsBeforeMarking` other than kScaledToTables, the tables are
+  // marked after that many lookups (at once for 0, never for SIZE_MAX) and read
+  // whole after as many resolutions more. `readWhole` false leaves out step 3,
+  // for searches that read records in file order anyway.
+  explicit RecordIdentity(const MovieRecords &records,
+                          size_t lookupsBeforeMarking = kScaledToTables, bool readWhole = true);
+
+  // The actor record that getCredits of the name stored at `actorOffset` reads,
+  // or -1 when that lookup returns false.
+  int32_t actor(int32_t actorOffset) {
+    if (actorsMarked()) {
+      uint32_t slot = records_.actorSlot(actorOffset);
+      if (actorMarks_.contains(slot, kListed)) {
+        if (scanned_) return actorOffset;
+        countResolution();
+        int64_t before = actorMarks_.lastBefore(slot, kListed);
+        if (before < 0 || !records_.sameName(static_cast<int32_t>(before * 4), actorOffset)) {
+          return actorOffset;
+        }
+      }
+    }
+    return lookUpActor(records_.actorNameView(actorOffset));
+  }
+
+  // The movie record that getCast of the film stored at `movieOffset` reads, or -1.
+  int32_t movie(int32_t movieOffset) {
+    if (moviesMarked()) {
+      uint32_t slot = records_.movieSlot(movieOffset);
+      if (movieMarks_.contains(slot, kListed)) {
+        if (scanned_) return movieOffset;
+        countResolution();
+        int64_t before = movieMarks_.lastBefore(slot, kListed);
+        if (before < 0 || !records_.sameFilm(static_cast<int32_t>(before * 4), movieOffset)) {
+          return movieOffset;
+        }
+      }
+    }
+    countLookup();
+    return records_.lookUpMovie(records_.movieTitle(movieOffset), records_.movieYear(movieOffset));
+  }
+
+  // getCredits of `name`: counted like the lookups above.
+  int32_t lookUpActor(std::string_view name) {
+    countLookup();
+    return records_.lookUpActor(name);
+  }
+
+  // The planes of actorMarks() and movieMarks(): the records the tables list
+  // (kListed, filled by the marking) and one for the search's own use (kUsed),
+  // side by side so that a search that looks at the one finds the other in the
+  // same cache line.
+  static const uint32_t kListed = 0;
+  static const uint32_t kUsed = 1;
+  SlotPlanes<2> &actorMarks() { return actorMarks_; }
+  SlotPlanes<2> &movieMarks() { return movieMarks_; }
+
+  // True once the tables have been read whole (step 3) and the actor table's
+  // offsets rise: then a record whose slot is in kListed is what its lookup
+  // finds.
+  bool actorsScanned() const { return scanned_ && actorsRise_; }
+
+  // True once the table is marked and its offsets rise: then listedInActorTable
+  // answers, for the records that the table lists but namesakes that follow
+  // another once the tables have been read whole.
+  bool actorsMarked() const { return actorsRise_; }
+  bool moviesMarked() const { return moviesRise_; }
+  bool listedInActorTable(int32_t actorOffset) const {
+    return actorMarks_.contains(records_.actorSlot(actorOffset), kListed);
+  }
+
+  // Hints that the record at the offset will be resolved soon (prefetchActor),
+  // or what resolving it reads beyond the record itself (prefetchMovieAround).
+  // Always inlined: a call of a function that only prefetches counts as doing
+  // nothing, and the compiler drops it.
+  __attribute__((always_inline)) void prefetchActor(int32_t actorOffset) const {
+    records_.prefetchActor(actorOffset);
+    if (actorsMarked()) {
+      if (!scanned_) records_.prefetchActor(actorOffset - 64);  // where the record before starts
+      actorMarks_.prefetch(static_cast<uint32_t>(actorOffset) / 4);
+    }
+  }
+  __attribute__((always_inline)) void prefetchMovieAround(int32_t movieOffset) const {
+    if (moviesMarked() && !scanned_) {
+      records_.prefetchMovie(movieOffset - 64);
+      records_.prefetchMovie(movieOffset - 128);
+    }
+  }
+
+  // Step 2 now, whatever the count of lookups.
+  void markTables();
+
+ private:
+  void countLookup() {
+    if (lookupsLeft_ > 0 && --lookupsLeft_ == 0) markTables();
+  }
+  void countResolution() {
+    if (resolutionsLeft_ > 0 && --resolutionsLeft_ == 0) scanTables();
+  }
+  void scanTables();
+
+  const MovieRecords &records_;
+  size_t lookupsLeft_, resolutionsLeft_;
+  bool marked_ = false, scanned_ = false;
+  bool actorsRise_ = false, moviesRise_ = false;
+  SlotPlanes<2> actorMarks_, movieMarks_;
+};
+
+#endif  // MOVIES_RECORDS_RECORD_IDENTITY_H_
