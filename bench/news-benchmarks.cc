@@ -23,7 +23,7 @@ const size_t kArticleBytes = 4 << 20;
 
 // Invented words from a few syllables, the same on every run.
 std::vector<std::string> Vocabulary() {
-  static const char *const kSyllables[] = {"ka", "lo", "mir", "tes", "vu",  "bran", "dol",
+  static const char *const kSyllables[] = {"ka",  "lo",  "mir", "tes", "vu",  "bran", "dol",
                                            "een", "fri", "gau", "hol", "isk", "jor",  "nep"};
   const int count = sizeof kSyllables / sizeof kSyllables[0];
   std::vector<std::string> words;

@@ -26,16 +26,20 @@ TEST(DefinitionTest, OnlyABraceStartingALineEndsTheDefinition) {
     std::vector<Items> productions;
     const char *rest;
   } cases[] = {
-      {"text after the name is ignored", "notes {\n<start> ignored words\nthe dog ;\na cat ;\n}\nrest",
-       {{"the", "dog"}, {"a", "cat"}}, "\nrest"},
+      {"text after the name is ignored",
+       "notes {\n<start> ignored words\nthe dog ;\na cat ;\n}\nrest",
+       {{"the", "dog"}, {"a", "cat"}},
+       "\nrest"},
       {"the name may share the brace's line", "{ <start>\nx ;\n}", {{"x"}}, ""},
       {"an indented brace swallows text up to the next ;",
        "{\n<s>\nx ;\n }\nsome notes ; dropped\ny ;\n}\n",
-       {{"x"}, {"}", "some", "notes"}, {"y"}}, "\n"},
-      {"a brace after an empty line is an item too", "{\n<s>\nx ;\n\n}\ny ;\n}\n",
-       {{"x"}, {"}", "y"}}, "\n"},
-      {"a brace after ; on its line is discarded", "{\n<s>\nx ; }\ny ;\n}\n", {{"x"}, {"y"}},
+       {{"x"}, {"}", "some", "notes"}, {"y"}},
        "\n"},
+      {"a brace after an empty line is an item too",
+       "{\n<s>\nx ;\n\n}\ny ;\n}\n",
+       {{"x"}, {"}", "y"}},
+       "\n"},
+      {"a brace after ; on its line is discarded", "{\n<s>\nx ; }\ny ;\n}\n", {{"x"}, {"y"}}, "\n"},
       {"a lone ; is an empty production", "{\n<s>\n;\n}", {{}}, ""},
       {"no productions at all", "{\n<s>\n}\n", {}, "\n"},
   };
@@ -55,10 +59,10 @@ TEST(DefinitionTest, AStreamEndingInsideTheDefinitionLeavesItUnfinished) {
     const char *text;
     const char *nonterminal;
   } cases[] = {
-      {"{\n<s>\nx ;\n", "<s>"},     // no closing brace
-      {"{\n<s>\nx ;", "<s>"},       // ends right after the ;
-      {"{\n<s>\nx y\n", "<s>"},     // inside a production
-      {"{\n<s>\nx ;\n }\n", "<s>"}, // the indented brace opens a production
+      {"{\n<s>\nx ;\n", "<s>"},      // no closing brace
+      {"{\n<s>\nx ;", "<s>"},        // ends right after the ;
+      {"{\n<s>\nx y\n", "<s>"},      // inside a production
+      {"{\n<s>\nx ;\n }\n", "<s>"},  // the indented brace opens a production
       {"{\n<s>", "<s>"},
       {"{", ""},
   };

@@ -64,12 +64,12 @@ static int reportExpansionProblem(const ExpansionProblem &problem) {
                 << kMaxExpansionDepth << " deep." << std::endl;
       return kSentenceNeverEnds;
     case ExpansionFailure::kTooLong:
-      std::cerr << "Gave up on a sentence at " << quoted << ": more than "
-                << kMaxItemsPerSentence << " words and nonterminals." << std::endl;
+      std::cerr << "Gave up on a sentence at " << quoted << ": more than " << kMaxItemsPerSentence
+                << " words and nonterminals." << std::endl;
       return kSentenceNeverEnds;
     case ExpansionFailure::kTooManyCharacters:
-      std::cerr << "Gave up on a sentence at " << quoted << ": more than "
-                << kMaxSentenceCharacters << " characters." << std::endl;
+      std::cerr << "Gave up on a sentence at " << quoted << ": more than " << kMaxSentenceCharacters
+                << " characters." << std::endl;
       return kSentenceNeverEnds;
   }
   return kSentenceNeverEnds;

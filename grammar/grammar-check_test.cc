@@ -37,8 +37,10 @@ TEST(GrammarCheckTest, ReportsEachFaultWithItsLine) {
     Lines lines;
     bool hasError;
   } cases[] = {
-      {"a clean grammar", "{\n<start>\nthe <pet> sat ;\n;\n}\n{\n<pet>\ncat ;\ndog ;\n}\n",
-       {}, false},
+      {"a clean grammar",
+       "{\n<start>\nthe <pet> sat ;\n;\n}\n{\n<pet>\ncat ;\ndog ;\n}\n",
+       {},
+       false},
       {"an undefined nonterminal, once for each line it is used on",
        "{\n<start>\nthe <cat> saw <cat> ;\n<cat> ;\nthe <dog> ;\n}\n",
        {"g:3: error: \"<cat>\" is used but not defined.",
@@ -47,7 +49,8 @@ TEST(GrammarCheckTest, ReportsEachFaultWithItsLine) {
        true},
       {"a clean grammar with an unreachable definition",
        "{\n<start>\nhello ;\n}\n\n{\n<spare>\n<start> again ;\n}\n",
-       {"g:7: warning: \"<spare>\" cannot be reached from \"<start>\"."}, false},
+       {"g:7: warning: \"<spare>\" cannot be reached from \"<start>\"."},
+       false},
       {"a definition that can only run away, and one that can only reach it",
        "{\n<start>\n<loop> ;\n}\n{\n<loop>\nagain <loop> ;\n<loop> <loop> ;\n}\n",
        {"g:2: error: \"<start>\" can never expand to a finite sentence.",
@@ -55,9 +58,12 @@ TEST(GrammarCheckTest, ReportsEachFaultWithItsLine) {
        true},
       {"a definition without productions",
        "{\n<start>\n<empty> ;\n}\n{\n<empty>\n}\n",
-       {"g:6: error: \"<empty>\" has no productions."}, true},
-      {"no <start>, so nothing else is unreachable", "{\n<other>\nx ;\n}\n",
-       {"g: error: \"<start>\" is not defined, and every sentence starts from it."}, true},
+       {"g:6: error: \"<empty>\" has no productions."},
+       true},
+      {"no <start>, so nothing else is unreachable",
+       "{\n<other>\nx ;\n}\n",
+       {"g: error: \"<start>\" is not defined, and every sentence starts from it."},
+       true},
       {"all faults together",
        "{\n<start>\n<loop> ;\n<ghost> <done> ;\n}\n{\n<loop>\n<loop> ;\n}\n"
        "{\n<done>\n}\n{\n<orphan>\n<phantom> ;\n}\n",

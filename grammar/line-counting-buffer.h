@@ -20,8 +20,8 @@ class LineCountingBuffer : public std::streambuf {
 
  private:
   std::streambuf *source;
-  char held;             // the one character of the get area, once there is one
-  int linesBeforeHeld;   // newlines consumed before `held`
+  char held;            // the one character of the get area, once there is one
+  int linesBeforeHeld;  // newlines consumed before `held`
 };
 
 // The buffer that counts the lines of `in`, or null when `in` reads through any

@@ -8,12 +8,12 @@
 inline constexpr int kDefaultSentenceCount = 3;
 
 struct Options {
-  bool help = false;    // --help: print the usage and do nothing else
-  bool check = false;   // --check: report the grammar's faults instead of drawing
+  bool help = false;   // --help: print the usage and do nothing else
+  bool check = false;  // --check: report the grammar's faults instead of drawing
   bool seedGiven = false;
-  unsigned int seed = 0;   // --seed N
+  unsigned int seed = 0;  // --seed N
   bool countGiven = false;
-  int count = kDefaultSentenceCount;   // --count N
+  int count = kDefaultSentenceCount;  // --count N
   bool grammarFileGiven = false;
   std::string grammarFileName;
 };

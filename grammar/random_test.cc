@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "support/platform.h"
 #include "gtest/gtest.h"
+#include "support/platform.h"
 
 namespace {
 
@@ -64,9 +64,9 @@ TEST(RandomGeneratorTest, TheRunHasOneGenerator) {
 }
 
 TEST(RandomGeneratorDeathTest, AnEmptyRangeFailsTheAssertion) {
-  const char *report = kSolarisBuild
-                           ? "Assertion failed: low <= high, file random\\.cc, line [0-9]+"
-                           : ": random\\.cc:[0-9]+: getRandomInteger: Assertion `low <= high' failed\\.";
+  const char *report =
+      kSolarisBuild ? "Assertion failed: low <= high, file random\\.cc, line [0-9]+"
+                    : ": random\\.cc:[0-9]+: getRandomInteger: Assertion `low <= high' failed\\.";
   EXPECT_DEATH(RandomGenerator(1).getRandomInteger(0, -1), report);
 }
 

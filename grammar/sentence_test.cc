@@ -24,7 +24,8 @@ TEST(ShouldHugPreviousItemTest, OnlyTheFirstCharacterCounts) {
   for (const char *item : {".", ";", "?", ":", ",", ".)", ",and"}) {
     EXPECT_TRUE(shouldHugPreviousItem(item)) << item;
   }
-  for (const char *item : {"!", "gone.", "a", "(", ""}) EXPECT_FALSE(shouldHugPreviousItem(item)) << item;
+  for (const char *item : {"!", "gone.", "a", "(", ""})
+    EXPECT_FALSE(shouldHugPreviousItem(item)) << item;
   EXPECT_FALSE(shouldHugPreviousItem(std::string(1, '\0')));
 }
 
@@ -46,8 +47,8 @@ TEST(PrintSentenceTest, WrapsAtFiftyFiveColumnsCountingOneBlankPerItem) {
       {"an item of 54 stands alone", {"a", x54, "b"}, "    a\n" + x54 + "\nb\n"},
       {"only a longer item passes 55", {"a", x60, "b", "c"}, "    a\n" + x60 + "\nb c\n"},
       {"continuation lines have no indent",
-       {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
-        "eleven", ",", "twelve"},
+       {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven",
+        ",", "twelve"},
        "    one two three four five six seven eight nine ten\neleven, twelve\n"},
   };
   for (const Case &c : cases) {
@@ -108,11 +109,11 @@ std::string chainOf(int levels) {
 TEST(GenerateRandomSentenceTest, NestingStopsJustPastItsBound) {
   Sentence sentence;
   ExpansionProblem problem;
-  EXPECT_TRUE(generateRandomSentence(kStart, grammarOf(chainOf(kMaxExpansionDepth)), sentence,
-                                     problem));
+  EXPECT_TRUE(
+      generateRandomSentence(kStart, grammarOf(chainOf(kMaxExpansionDepth)), sentence, problem));
   EXPECT_EQ(sentence, Sentence{"end"});
-  EXPECT_FALSE(generateRandomSentence(kStart, grammarOf(chainOf(kMaxExpansionDepth + 1)),
-                                      sentence, problem));
+  EXPECT_FALSE(generateRandomSentence(kStart, grammarOf(chainOf(kMaxExpansionDepth + 1)), sentence,
+                                      problem));
   EXPECT_EQ(problem.failure, ExpansionFailure::kTooDeep);
   EXPECT_EQ(problem.nonterminal, "<n" + std::to_string(kMaxExpansionDepth + 1) + ">");
 }
@@ -127,12 +128,12 @@ std::string wordsOf(size_t words) {
 TEST(GenerateRandomSentenceTest, LengthStopsJustPastItsBound) {
   Sentence sentence;
   ExpansionProblem problem;
-  EXPECT_TRUE(generateRandomSentence(kStart, grammarOf(wordsOf(kMaxItemsPerSentence - 1)),
-                                     sentence, problem));
+  EXPECT_TRUE(generateRandomSentence(kStart, grammarOf(wordsOf(kMaxItemsPerSentence - 1)), sentence,
+                                     problem));
   EXPECT_EQ(sentence.size(), kMaxItemsPerSentence - 1);
   sentence.clear();
-  EXPECT_FALSE(generateRandomSentence(kStart, grammarOf(wordsOf(kMaxItemsPerSentence)), sentence,
-                                      problem));
+  EXPECT_FALSE(
+      generateRandomSentence(kStart, grammarOf(wordsOf(kMaxItemsPerSentence)), sentence, problem));
   EXPECT_EQ(problem.failure, ExpansionFailure::kTooLong);
   EXPECT_EQ(problem.nonterminal, "<start>");
 }
@@ -143,12 +144,12 @@ TEST(GenerateRandomSentenceTest, CharactersStopJustPastTheirBound) {
                            std::string(kWordLength, 'w') + " ;\n}\n";
   Sentence sentence;
   ExpansionProblem problem;
-  EXPECT_TRUE(generateRandomSentence(kStart, grammarOf(text + "{\n<last>\n;\n}\n"), sentence,
-                                     problem));
+  EXPECT_TRUE(
+      generateRandomSentence(kStart, grammarOf(text + "{\n<last>\n;\n}\n"), sentence, problem));
   EXPECT_EQ(sentence.size(), 4u);
   sentence.clear();
-  EXPECT_FALSE(generateRandomSentence(kStart, grammarOf(text + "{\n<last>\n. ;\n}\n"), sentence,
-                                      problem));
+  EXPECT_FALSE(
+      generateRandomSentence(kStart, grammarOf(text + "{\n<last>\n. ;\n}\n"), sentence, problem));
   EXPECT_EQ(problem.failure, ExpansionFailure::kTooManyCharacters);
   EXPECT_EQ(problem.nonterminal, "<last>");
 }
@@ -170,7 +171,8 @@ TEST(GenerateRandomSentenceTest, AWordlessExplosionIsBoundedToo) {
 TEST(GenerateRandomSentencesTest, PrintsThreeNumberedSentences) {
   std::ostringstream out;
   ExpansionProblem problem;
-  EXPECT_TRUE(generateRandomSentences(grammarOf("{\n<start>\nHi , you !\n;\n}\n"), 3, out, problem));
+  EXPECT_TRUE(
+      generateRandomSentences(grammarOf("{\n<start>\nHi , you !\n;\n}\n"), 3, out, problem));
   EXPECT_EQ(out.str(),
             "Version #1: ---------------------------\n    Hi, you !\n\n"
             "Version #2: ---------------------------\n    Hi, you !\n\n"

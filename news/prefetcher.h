@@ -66,12 +66,12 @@ class Prefetcher : public DocumentSource {
   const std::vector<std::string> feeds_;
   const int threads_;
   const size_t plansAhead_;
-  Semaphore lock_;          // guards the fields below and plans' states; one unit
-  Semaphore fetchersWake_;  // a unit for each plan that came within reach
-  Semaphore planFetched_;   // a unit for each plan fetched
+  Semaphore lock_;                    // guards the fields below and plans' states; one unit
+  Semaphore fetchersWake_;            // a unit for each plan that came within reach
+  Semaphore planFetched_;             // a unit for each plan fetched
   std::deque<PlannedFetch *> plans_;  // not yet taken by the indexing, from number first_ on
   size_t first_ = 0;
-  size_t nextToStart_ = 0;  // no plan before this number waits for a thread
+  size_t nextToStart_ = 0;    // no plan before this number waits for a thread
   bool feedWaiting_ = false;  // whether a feed's plan waits for a thread...
   size_t waitingFeed_ = 0;    // ...and its number (at most one feed's plan waits)
   size_t nextFeed_ = 0;       // the feed whose plan comes next

@@ -40,10 +40,10 @@ TEST(StringCompareTest, IgnoresLetterCase) {
 
 TEST(WordIsWellFormedTest, LetterThenLettersDigitsAndHyphens) {
   const std::pair<const char *, bool> cases[] = {
-      {"", true},          {"a", true},         {"x-ray", true},   {"e-mail", true},
-      {"B52", true},       {"end-", true},      {"3d", false},     {"-ish", false},
-      {"AT&T", false},     {"C#", false},       {"two words", false}, {"caf\xe9", false},
-      {"\xe9t\xe9", false}, {"a_b", false},     {"'", false},      {"<", false},
+      {"", true},           {"a", true},    {"x-ray", true},      {"e-mail", true},
+      {"B52", true},        {"end-", true}, {"3d", false},        {"-ish", false},
+      {"AT&T", false},      {"C#", false},  {"two words", false}, {"caf\xe9", false},
+      {"\xe9t\xe9", false}, {"a_b", false}, {"'", false},         {"<", false},
   };
   for (const auto &[word, wellFormed] : cases) {
     EXPECT_EQ(wellFormed, WordIsWellFormed(word)) << "word: '" << word << "'";
@@ -125,8 +125,7 @@ TEST_F(ScanArticleTest, CountsManyDistinctWordsUnderTheirFirstSpelling) {
   EXPECT_EQ(kWords, HashSetCount(&indices_));
   for (int i = 0; i < kWords; i += 7) {
     std::string word = "WD" + std::to_string(i);
-    EXPECT_EQ(std::make_pair("Wd" + std::to_string(i), Counts{{0, 2}, {1, 1}}),
-              Entry(word.c_str()))
+    EXPECT_EQ(std::make_pair("Wd" + std::to_string(i), Counts{{0, 2}, {1, 1}}), Entry(word.c_str()))
         << word;
   }
 }
@@ -159,12 +158,13 @@ TEST_F(ScanArticleTest, CharacterReferencesStaySplitAtTheirSemicolon) {
 }
 
 TEST_F(ScanArticleTest, SkipsMarkupCommentsScriptsAndStyles) {
-  Scan("<html><head><title>Tide news</title>"
-       "<style type=\"text/css\">body { color: navy }</style>"
-       "<script>var kelp = 1; go();</script></head>"
-       "<body><!-- hidden <b>secret</b> words --><p class=\"lead\"><b>Bold</b> text</p>"
-       "<script src=x/>after</body></html>",
-       0);
+  Scan(
+      "<html><head><title>Tide news</title>"
+      "<style type=\"text/css\">body { color: navy }</style>"
+      "<script>var kelp = 1; go();</script></head>"
+      "<body><!-- hidden <b>secret</b> words --><p class=\"lead\"><b>Bold</b> text</p>"
+      "<script src=x/>after</body></html>",
+      0);
   for (const char *word : {"Tide", "news", "Bold", "text", "after"}) {
     EXPECT_EQ((Counts{{0, 1}}), Entry(word).second) << word;
   }

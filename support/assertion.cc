@@ -40,8 +40,7 @@ const char *BaseName(const char *path) {
 
 }  // namespace
 
-void AssertionFailed(const char *conditionText, const char *file, int line,
-                     const char *function) {
+void AssertionFailed(const char *conditionText, const char *file, int line, const char *function) {
   fflush(stdout);
   if (kSolarisBuild) {
     fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", conditionText, BaseName(file),

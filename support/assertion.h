@@ -15,8 +15,7 @@
 [[noreturn]] void AssertionFailed(const char *conditionText, const char *file, int line,
                                   const char *function);
 
-#define ASSERT(condition)                                                        \
-  ((condition) ? static_cast<void>(0)                                            \
-               : AssertionFailed(#condition, __FILE__, __LINE__, __func__))
+#define ASSERT(condition) \
+  ((condition) ? static_cast<void>(0) : AssertionFailed(#condition, __FILE__, __LINE__, __func__))
 
 #endif  // SUPPORT_ASSERTION_H_

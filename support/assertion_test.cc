@@ -52,8 +52,7 @@ TEST(AssertionDeathTest, LinuxReportKeepsConditionSpacing) {
 }
 
 TEST(AssertionDeathTest, LinuxReportExpandsOnlyTheWordNull) {
-  EXPECT_DEATH(CheckName(NULL),
-               "Assertion `NULL_NAME != \\(\\(void \\*\\)0\\)' failed\\.\n$");
+  EXPECT_DEATH(CheckName(NULL), "Assertion `NULL_NAME != \\(\\(void \\*\\)0\\)' failed\\.\n$");
 }
 
 #endif

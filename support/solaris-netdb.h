@@ -6,7 +6,7 @@
 
 #include <netdb.h>
 
-struct hostent *gethostbyname_r(const char *name, struct hostent *result, char *buffer,
-                                int buflen, int *h_errnop);
+struct hostent *gethostbyname_r(const char *name, struct hostent *result, char *buffer, int buflen,
+                                int *h_errnop);
 
 #endif  // SUPPORT_SOLARIS_NETDB_H_

@@ -52,7 +52,8 @@ const CharacterSet &CharacterSetOf(const char *text, CharacterSet *scratch) {
 class StreamLock {
  public:
   explicit StreamLock(FILE *stream)
-      : stream_(stream), locking_(__fsetlocking(stream, FSETLOCKING_QUERY) != FSETLOCKING_BYCALLER) {
+      : stream_(stream),
+        locking_(__fsetlocking(stream, FSETLOCKING_QUERY) != FSETLOCKING_BYCALLER) {
     if (locking_) flockfile(stream_);
   }
   ~StreamLock() {

@@ -49,7 +49,13 @@ TEST(STNextTokenTest, SplitsAtDelimiters) {
       {"ab" + zero + "cd", " ", true, 64, {"ab", "cd"}},
       {"ab" + zero + "cd", " ", false, 64, {"ab", "", "cd"}},
       {"\xe9t\xe9 x", " ", true, 64, {"\xe9t\xe9", "x"}},
-      {"a\xa0" "b\xff" "c", "\xa0\xff", false, 64, {"a", "\xa0", "b", "\xff", "c"}},
+      {"a\xa0"
+       "b\xff"
+       "c",
+       "\xa0\xff",
+       false,
+       64,
+       {"a", "\xa0", "b", "\xff", "c"}},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(AllTokens(c.input, c.delimiters, c.discard, c.bufferLength), c.tokens)
@@ -115,11 +121,11 @@ TEST(STNextTokenTest, EachCallReadsItsSetAfresh) {
     }
     return set;
   };
-  ASSERT_TRUE(STNextTokenUsingDifferentDelimiters(&st, buffer, sizeof(buffer),
-                                                  allBut("ce,;").c_str()));
+  ASSERT_TRUE(
+      STNextTokenUsingDifferentDelimiters(&st, buffer, sizeof(buffer), allBut("ce,;").c_str()));
   EXPECT_STREQ(buffer, ";c,");
-  ASSERT_TRUE(STNextTokenUsingDifferentDelimiters(&st, buffer, sizeof(buffer),
-                                                  allBut("cde,;").c_str()));
+  ASSERT_TRUE(
+      STNextTokenUsingDifferentDelimiters(&st, buffer, sizeof(buffer), allBut("cde,;").c_str()));
   EXPECT_STREQ(buffer, "d;e");
   STDispose(&st);
 }

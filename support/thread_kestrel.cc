@@ -83,8 +83,7 @@ int gPrivateCount = 0;
 pthread_cond_t condition_not_full;
 std::atomic<bool> finished{false};  // read without the lock by the dispatcher
 
-[[noreturn]] __attribute__((format(printf, 1, 2))) void ReportFatalError(const char *format,
-                                                                       ...) {
+[[noreturn]] __attribute__((format(printf, 1, 2))) void ReportFatalError(const char *format, ...) {
   int lastError = errno;
   fputs("Fatal thread error: ", stderr);
   va_list args;

@@ -75,7 +75,8 @@ template <typename... Words>
 ThreadFunction AsThreadFunction(void (*fn)(Words...)) {
   static_assert(sizeof...(Words) <= 12, "a thread takes at most 12 arguments");
   static_assert(((sizeof(Words) <= sizeof(uintptr_t) &&
-                  (std::is_integral<Words>::value || std::is_pointer<Words>::value)) && ...),
+                  (std::is_integral<Words>::value || std::is_pointer<Words>::value)) &&
+                 ...),
                 "each argument of a thread is one pointer-size word");
   return reinterpret_cast<ThreadFunction>(fn);
 }

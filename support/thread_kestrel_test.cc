@@ -114,21 +114,23 @@ std::atomic<int> gCalls{0};
 void CountCall() { gCalls++; }
 
 TEST_F(ThreadPackageTest, ThreadsWaitAtTheGateUntilRunAllThreads) {
-  EXPECT_SCENARIO([] {
-    InitThreadPackage(false);
-    for (int i = 0; i < 3; i++) ThreadNew("counter", CountCall, 0);
-    WaitForLine(ListAllSemaphores, GateLine("3 threads"));
-    Expect(gCalls == 0, "a thread ran before RunAllThreads");
-    // Threads at the gate have no slot yet; none may pass for the thread in slot 0.
-    ExpectText(
-        "ListAllThreads: \"counter\" ready to run\n"
-        "ListAllThreads: \"counter\" ready to run\n"
-        "ListAllThreads: \"counter\" ready to run\n",
-        OutputOf(ListAllThreads), "threads at the gate");
-    RunAllThreads();
-    Expect(gCalls == 3, "RunAllThreads returned before every thread ran");
-    ExpectText("", OutputOf(ListAllThreads), "listing after every thread ended");
-  }, "^$");
+  EXPECT_SCENARIO(
+      [] {
+        InitThreadPackage(false);
+        for (int i = 0; i < 3; i++) ThreadNew("counter", CountCall, 0);
+        WaitForLine(ListAllSemaphores, GateLine("3 threads"));
+        Expect(gCalls == 0, "a thread ran before RunAllThreads");
+        // Threads at the gate have no slot yet; none may pass for the thread in slot 0.
+        ExpectText(
+            "ListAllThreads: \"counter\" ready to run\n"
+            "ListAllThreads: \"counter\" ready to run\n"
+            "ListAllThreads: \"counter\" ready to run\n",
+            OutputOf(ListAllThreads), "threads at the gate");
+        RunAllThreads();
+        Expect(gCalls == 3, "RunAllThreads returned before every thread ran");
+        ExpectText("", OutputOf(ListAllThreads), "listing after every thread ended");
+      },
+      "^$");
 }
 
 std::atomic<bool> gChildDone{false};
@@ -141,25 +143,29 @@ void LateChild() {
 void Parent() { ThreadNew("child", LateChild, 0); }
 
 TEST_F(ThreadPackageTest, RunAllThreadsWaitsForThreadsThatRunningThreadsRegister) {
-  EXPECT_SCENARIO([] {
-    InitThreadPackage(false);
-    ThreadNew("parent", Parent, 0);
-    RunAllThreads();
-    Expect(gChildDone, "RunAllThreads returned before the registered child ended");
-  }, "^$");
+  EXPECT_SCENARIO(
+      [] {
+        InitThreadPackage(false);
+        ThreadNew("parent", Parent, 0);
+        RunAllThreads();
+        Expect(gChildDone, "RunAllThreads returned before the registered child ended");
+      },
+      "^$");
 }
 
 TEST_F(ThreadPackageTest, ThreadsRegisteredAfterRunAllThreadsNeverStart) {
-  EXPECT_SCENARIO([] {
-    InitThreadPackage(false);
-    auto start = std::chrono::steady_clock::now();
-    RunAllThreads();
-    Expect(std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500),
-           "RunAllThreads with no thread did not return at once");
-    ThreadNew("too late", CountCall, 0);
-    ThreadSleep(2500000);
-    Expect(gCalls == 0, "a thread registered after RunAllThreads ran");
-  }, "^$");
+  EXPECT_SCENARIO(
+      [] {
+        InitThreadPackage(false);
+        auto start = std::chrono::steady_clock::now();
+        RunAllThreads();
+        Expect(std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500),
+               "RunAllThreads with no thread did not return at once");
+        ThreadNew("too late", CountCall, 0);
+        ThreadSleep(2500000);
+        Expect(gCalls == 0, "a thread registered after RunAllThreads ran");
+      },
+      "^$");
 }
 
 // With 300 threads registered, the dispatcher creates those in slots 0 to 249
@@ -173,19 +179,21 @@ void EndInTurn(uintptr_t slot) {
 }
 
 TEST_F(ThreadPackageTest, AScanRunsAtMost250Threads) {
-  EXPECT_SCENARIO([] {
-    InitThreadPackage(false);
-    for (uintptr_t slot = 0; slot < 300; slot++) {
-      ThreadNew("scan", AsThreadFunction(EndInTurn), 1, slot);
-    }
-    WaitForLine(ListAllSemaphores, GateLine("250 threads"));
-    ThreadSleep(1200000);
-    Expect(OutputOf(ListAllSemaphores).find(GateLine("250 threads")) != std::string::npos,
-           "a later scan created more than 250 threads");
-    RunAllThreads();
-    Expect(!gStartedTooEarly, "a thread above slot 249 started before any thread ended");
-    Expect(gEnded == 300, "not every thread ran");
-  }, "^$");
+  EXPECT_SCENARIO(
+      [] {
+        InitThreadPackage(false);
+        for (uintptr_t slot = 0; slot < 300; slot++) {
+          ThreadNew("scan", AsThreadFunction(EndInTurn), 1, slot);
+        }
+        WaitForLine(ListAllSemaphores, GateLine("250 threads"));
+        ThreadSleep(1200000);
+        Expect(OutputOf(ListAllSemaphores).find(GateLine("250 threads")) != std::string::npos,
+               "a later scan created more than 250 threads");
+        RunAllThreads();
+        Expect(!gStartedTooEarly, "a thread above slot 249 started before any thread ended");
+        Expect(gEnded == 300, "not every thread ran");
+      },
+      "^$");
 }
 
 // With all 1,499 slots taken, "registrar" (slot 0) registers one more thread:
@@ -215,15 +223,17 @@ void Registrar() {
 }
 
 TEST_F(ThreadPackageTest, AFullTableMakesThreadNewWaitForAFreedSlot) {
-  EXPECT_SCENARIO([] {
-    InitThreadPackage(false);
-    gRelease = SemaphoreNew("release", 0);
-    ThreadNew("registrar", Registrar, 0);
-    ThreadNew("ender", Ender, 0);
-    for (int i = 0; i < 1497; i++) ThreadNew("holder", Hold, 0);
-    RunAllThreads();
-    Expect(gLateRegistered && gLateRan, "the late thread did not run");
-  }, "^$");
+  EXPECT_SCENARIO(
+      [] {
+        InitThreadPackage(false);
+        gRelease = SemaphoreNew("release", 0);
+        ThreadNew("registrar", Registrar, 0);
+        ThreadNew("ender", Ender, 0);
+        for (int i = 0; i < 1497; i++) ThreadNew("holder", Hold, 0);
+        RunAllThreads();
+        Expect(gLateRegistered && gLateRan, "the late thread did not run");
+      },
+      "^$");
 }
 
 // ---------------------------------------------------------------------------
@@ -242,20 +252,22 @@ std::string gMixed;
 void KeepMixed(const char *text, int number) { gMixed = text + std::to_string(number); }
 
 TEST_F(ThreadPackageTest, ArgumentsArriveInOrder) {
-  EXPECT_SCENARIO([] {
-    InitThreadPackage(false);
-    ThreadNew("twelve", AsThreadFunction(KeepTwelve), 12, uintptr_t{101}, uintptr_t{102},
-              uintptr_t{103}, uintptr_t{104}, uintptr_t{105}, uintptr_t{106}, uintptr_t{107},
-              uintptr_t{108}, uintptr_t{109}, uintptr_t{110}, uintptr_t{111}, uintptr_t{112});
-    ThreadNew("mixed", AsThreadFunction(KeepMixed), 2, "answer ", -42);
-    ThreadNew("none", CountCall, 0);
-    RunAllThreads();
-    for (int n = 0; n < 12; n++) {
-      Expect(gWords[n] == static_cast<uintptr_t>(101 + n), "argument " + std::to_string(n + 1));
-    }
-    ExpectText("answer -42", gMixed, "a pointer and an int");
-    Expect(gCalls == 1, "the thread without arguments did not run");
-  }, "^$");
+  EXPECT_SCENARIO(
+      [] {
+        InitThreadPackage(false);
+        ThreadNew("twelve", AsThreadFunction(KeepTwelve), 12, uintptr_t{101}, uintptr_t{102},
+                  uintptr_t{103}, uintptr_t{104}, uintptr_t{105}, uintptr_t{106}, uintptr_t{107},
+                  uintptr_t{108}, uintptr_t{109}, uintptr_t{110}, uintptr_t{111}, uintptr_t{112});
+        ThreadNew("mixed", AsThreadFunction(KeepMixed), 2, "answer ", -42);
+        ThreadNew("none", CountCall, 0);
+        RunAllThreads();
+        for (int n = 0; n < 12; n++) {
+          Expect(gWords[n] == static_cast<uintptr_t>(101 + n), "argument " + std::to_string(n + 1));
+        }
+        ExpectText("answer -42", gMixed, "a pointer and an int");
+        Expect(gCalls == 1, "the thread without arguments did not run");
+      },
+      "^$");
 }
 
 TEST_F(ThreadPackageTest, ArgumentCountOutOfRangeFailsAnAssertion) {
@@ -279,22 +291,24 @@ std::string gNames[3];
 void KeepName(uintptr_t n) { gNames[n] = ThreadName(); }
 
 TEST_F(ThreadPackageTest, ThreadNames) {
-  EXPECT_SCENARIO([] {
-    InitThreadPackage(false);
-    ThreadNew(NULL, AsThreadFunction(KeepName), 1, uintptr_t{0});
-    ThreadNew("0123456789abcdefghijklmnopqrstuvwxyzABCD", AsThreadFunction(KeepName), 1,
-              uintptr_t{1});
-    ThreadNew("named", AsThreadFunction(KeepName), 1, uintptr_t{2});
-    // Slot 0 is in use; the main thread still has no name.
-    ExpectText("<Unknown thread>", ThreadName(), "main thread");
-    std::string other;
-    std::thread([&other] { other = ThreadName(); }).join();
-    ExpectText("<Unknown thread>", other, "a thread the package did not start");
-    RunAllThreads();
-    ExpectText("<No name set>", gNames[0], "no name");
-    ExpectText("0123456789abcdefghijklmnopqrst", gNames[1], "a 40-character name");
-    ExpectText("named", gNames[2], "a short name");
-  }, "^$");
+  EXPECT_SCENARIO(
+      [] {
+        InitThreadPackage(false);
+        ThreadNew(NULL, AsThreadFunction(KeepName), 1, uintptr_t{0});
+        ThreadNew("0123456789abcdefghijklmnopqrstuvwxyzABCD", AsThreadFunction(KeepName), 1,
+                  uintptr_t{1});
+        ThreadNew("named", AsThreadFunction(KeepName), 1, uintptr_t{2});
+        // Slot 0 is in use; the main thread still has no name.
+        ExpectText("<Unknown thread>", ThreadName(), "main thread");
+        std::string other;
+        std::thread([&other] { other = ThreadName(); }).join();
+        ExpectText("<Unknown thread>", other, "a thread the package did not start");
+        RunAllThreads();
+        ExpectText("<No name set>", gNames[0], "no name");
+        ExpectText("0123456789abcdefghijklmnopqrst", gNames[1], "a 40-character name");
+        ExpectText("named", gNames[2], "a short name");
+      },
+      "^$");
 }
 
 TEST_F(ThreadPackageTest, ThreadSleepSleepsWholeAndPartSeconds) {
@@ -343,43 +357,47 @@ void GiveToPair() {
 }
 
 TEST_F(ThreadPackageTest, ASemaphoreLetsAsManyWaitsThroughAsItHasUnits) {
-  EXPECT_SCENARIO([] {
-    InitThreadPackage(false);
-    gPair = SemaphoreNew("pair", 2);
-    SemaphoreWait(gPair);
-    SemaphoreWait(gPair);
-    ThreadNew("third", TakeFromPair, 0);
-    ThreadNew("fourth", TakeFromPair, 0);
-    ThreadNew("signaller", GiveToPair, 0);
-    RunAllThreads();
-    Expect(gPassed == 2, "a waiting thread never passed");
-  }, "^$");
+  EXPECT_SCENARIO(
+      [] {
+        InitThreadPackage(false);
+        gPair = SemaphoreNew("pair", 2);
+        SemaphoreWait(gPair);
+        SemaphoreWait(gPair);
+        ThreadNew("third", TakeFromPair, 0);
+        ThreadNew("fourth", TakeFromPair, 0);
+        ThreadNew("signaller", GiveToPair, 0);
+        RunAllThreads();
+        Expect(gPassed == 2, "a waiting thread never passed");
+      },
+      "^$");
 }
 
 TEST_F(ThreadPackageTest, SemaphoreNamesAndTheTable) {
-  EXPECT_SCENARIO([] {
-    InitThreadPackage(false);
-    ExpectText("", OutputOf(ListAllThreads), "no thread registered");
-    Semaphore first = SemaphoreNew(NULL, 0);
-    Semaphore second = SemaphoreNew("0123456789abcdefghijklmnopqrstuvwxyzABCD", 7);
-    ExpectText("<No name set>", SemaphoreName(first), "no name");
-    ExpectText("0123456789abcdefghijklmnopqrst", SemaphoreName(second), "a 40-character name");
-    SemaphoreFree(first);
-    SemaphoreNew("reuser", 3);
-    AcquireLibraryLock();
-    ExpectText(
-        "ListAllSemaphores: \"<Library lock>\" has current value 0 (no threads waiting)\n"
-        "ListAllSemaphores: \"<Awaiting RunAllThreads()>\" has current value 0 (no threads "
-        "waiting)\n"
-        "ListAllSemaphores: \"reuser\" has current value 3 (no threads waiting)\n"
-        "ListAllSemaphores: \"0123456789abcdefghijklmnopqrst\" has current value 7 (no threads "
-        "waiting)\n",
-        OutputOf(ListAllSemaphores), "the freed slot taken again, the library lock taken");
-    ReleaseLibraryLock();
-    Expect(OutputOf(ListAllSemaphores).find("\"<Library lock>\" has current value 1 ") !=
-               std::string::npos,
-           "the library lock given back");
-  }, "^$");
+  EXPECT_SCENARIO(
+      [] {
+        InitThreadPackage(false);
+        ExpectText("", OutputOf(ListAllThreads), "no thread registered");
+        Semaphore first = SemaphoreNew(NULL, 0);
+        Semaphore second = SemaphoreNew("0123456789abcdefghijklmnopqrstuvwxyzABCD", 7);
+        ExpectText("<No name set>", SemaphoreName(first), "no name");
+        ExpectText("0123456789abcdefghijklmnopqrst", SemaphoreName(second), "a 40-character name");
+        SemaphoreFree(first);
+        SemaphoreNew("reuser", 3);
+        AcquireLibraryLock();
+        ExpectText(
+            "ListAllSemaphores: \"<Library lock>\" has current value 0 (no threads waiting)\n"
+            "ListAllSemaphores: \"<Awaiting RunAllThreads()>\" has current value 0 (no threads "
+            "waiting)\n"
+            "ListAllSemaphores: \"reuser\" has current value 3 (no threads waiting)\n"
+            "ListAllSemaphores: \"0123456789abcdefghijklmnopqrst\" has current value 7 (no threads "
+            "waiting)\n",
+            OutputOf(ListAllSemaphores), "the freed slot taken again, the library lock taken");
+        ReleaseLibraryLock();
+        Expect(OutputOf(ListAllSemaphores).find("\"<Library lock>\" has current value 1 ") !=
+                   std::string::npos,
+               "the library lock given back");
+      },
+      "^$");
 }
 
 // ---------------------------------------------------------------------------
@@ -406,22 +424,23 @@ void TracedExchange(bool traceFlag) {
 }
 
 TEST_F(ThreadPackageTest, TraceLinesGoToStandardErrorWhenTracingIsOn) {
-  EXPECT_SCENARIO([] { TracedExchange(true); },
-                  "^" + Literally(
-                      "\tTRACE: Thread \"<Unknown thread>\" acquired \"token\" semaphore\n"
-                      "\tTRACE: Thread \"<Unknown thread>\" blocked, waiting on "
-                      "\"<Awaiting RunAllThreads()>\" semaphore\n"
-                      "\tTRACE: Thread \"<Unknown thread>\" signalled "
-                      "\"<Awaiting RunAllThreads()>\" semaphore\n"
-                      "\tTRACE: Thread \"<Unknown thread>\" acquired "
-                      "\"<Awaiting RunAllThreads()>\" semaphore\n"
-                      "\tTRACE: Thread \"<Unknown thread>\" signalled "
-                      "\"<Awaiting RunAllThreads()>\" semaphore\n"
-                      "\tTRACE: Thread \"worker\" blocked, waiting on \"s2\" semaphore\n"
-                      "\tTRACE: Thread \"<Unknown thread>\" signalled \"s2\" semaphore\n"
-                      "\tTRACE: Thread \"worker\" acquired \"s2\" semaphore\n"
-                      "\tTRACE: Thread \"worker\" exiting\n") +
-                      "$");
+  EXPECT_SCENARIO(
+      [] { TracedExchange(true); },
+      "^" +
+          Literally("\tTRACE: Thread \"<Unknown thread>\" acquired \"token\" semaphore\n"
+                    "\tTRACE: Thread \"<Unknown thread>\" blocked, waiting on "
+                    "\"<Awaiting RunAllThreads()>\" semaphore\n"
+                    "\tTRACE: Thread \"<Unknown thread>\" signalled "
+                    "\"<Awaiting RunAllThreads()>\" semaphore\n"
+                    "\tTRACE: Thread \"<Unknown thread>\" acquired "
+                    "\"<Awaiting RunAllThreads()>\" semaphore\n"
+                    "\tTRACE: Thread \"<Unknown thread>\" signalled "
+                    "\"<Awaiting RunAllThreads()>\" semaphore\n"
+                    "\tTRACE: Thread \"worker\" blocked, waiting on \"s2\" semaphore\n"
+                    "\tTRACE: Thread \"<Unknown thread>\" signalled \"s2\" semaphore\n"
+                    "\tTRACE: Thread \"worker\" acquired \"s2\" semaphore\n"
+                    "\tTRACE: Thread \"worker\" exiting\n") +
+          "$");
 }
 
 TEST_F(ThreadPackageTest, NoTraceLinesWhenTracingIsOff) {
@@ -516,8 +535,7 @@ TEST_F(ThreadPackageTest, BadHandlesAreFatalAndNamedByKind) {
             InitThreadPackage(false);
             operation.use(handle.make());
           },
-          FatalPattern(std::string(handle.word) + " semaphore passed to " + operation.name +
-                       "\n"))
+          FatalPattern(std::string(handle.word) + " semaphore passed to " + operation.name + "\n"))
           << handle.word << " " << operation.name;
     }
   }
