@@ -6,32 +6,57 @@
 #include <vector>
 
 #include "movies/records/slot-set.h"
+#include "support/assertion.h"
 
 namespace {
 
 const uint32_t kNoParent = (uint32_t{1} << 31) - 1;
 const size_t kLookAhead = 4;  // queue entries whose records are fetched ahead
 
-// A performer reached, and how: through the film at `movieOffset` from the
-// performer at queue position `parent`. `actorOffset` is the cast entry that was
-// followed; its name is the performer's. `resolved` tells that the record is
-// what the lookup of its name reads, as known when it was met.
+// A performer reached, and how: through a film of the performer at queue
+// position `parent`. `actorOffset` is the cast entry that was followed; its name
+// is the performer's. `resolved` tells that the record is what the lookup of its
+// name reads, as known when it was met. The film is not kept: chainTo finds it
+// again, which costs a few lookups once instead of half as much queue again for
+// every performer reached.
 struct Reached {
   int32_t actorOffset;
   uint32_t parent : 31;
   uint32_t resolved : 1;
-  int32_t movieOffset;
 };
 
-path chainTo(const MovieRecords &records, const std::vector<Reached> &queue, size_t last) {
+// The film through which the performer at `connecting` (a record that its
+// name's lookup reads) reached the cast entry `costar`: the first film of its
+// credit list, as getCast gives it, whose cast holds that entry. No film that the
+// search followed before it held the entry, or the entry would have been reached
+// there.
+int32_t filmBetween(const MovieRecords &records, RecordIdentity &identity, int32_t connecting,
+                    int32_t costar) {
+  MovieRecords::List credits = records.credits(connecting);
+  for (int32_t i = 0; i < credits.size(); i++) {
+    int32_t movie = identity.movie(credits[i]);
+    if (movie < 0) continue;
+    MovieRecords::List cast = records.cast(movie);
+    for (int32_t j = 0; j < cast.size(); j++) {
+      if (cast[j] == costar) return movie;
+    }
+  }
+  ASSERT(false);
+  return -1;
+}
+
+path chainTo(const MovieRecords &records, RecordIdentity &identity,
+             const std::vector<Reached> &queue, size_t last) {
   std::vector<const Reached *> links;
   for (size_t at = last; queue[at].parent != kNoParent; at = queue[at].parent) {
     links.push_back(&queue[at]);
   }
   path chain(records.actorName(queue[0].actorOffset));
+  int32_t connecting = queue[0].actorOffset;
   for (auto link = links.rbegin(); link != links.rend(); ++link) {
-    chain.addConnection(records.movie((*link)->movieOffset),
-                        records.actorName((*link)->actorOffset));
+    int32_t movie = filmBetween(records, identity, connecting, (*link)->actorOffset);
+    chain.addConnection(records.movie(movie), records.actorName((*link)->actorOffset));
+    connecting = (*link)->resolved ? (*link)->actorOffset : identity.actor((*link)->actorOffset);
   }
   return chain;
 }
@@ -127,11 +152,11 @@ bool findShortestChain(const MovieRecords &records, const std::string &source,
   // One entry per performer reached, reserved at once: growing step by step would
   // hold the old and the new queue together. Reserved pages cost nothing until used.
   queue.reserve(records.actorCount());
-  queue.push_back({start, kNoParent, 1, 0});
+  queue.push_back({start, kNoParent, 1});
   isTarget.queued();
   met.insert(records.actorSlot(start), kUsed);
   auto found = [&](size_t last) {
-    *chain = chainTo(records, queue, last);
+    *chain = chainTo(records, identity, queue, last);
     if (searchingInReverse) chain->reverse();
     return true;
   };
@@ -169,7 +194,7 @@ bool findShortestChain(const MovieRecords &records, const std::string &source,
         uint32_t slot = records.actorSlot(costar);
         if (!met.insert(slot, kUsed)) continue;
         bool resolved = identity.actorsScanned() && met.contains(slot, kListed);
-        queue.push_back({costar, static_cast<uint32_t>(head), resolved, movie});
+        queue.push_back({costar, static_cast<uint32_t>(head), resolved});
         isTarget.queued();
         if (isTarget.met(costar)) {
           return found(isTarget.leftOutByName(queue, head + 1, queue.size() - 1));
