@@ -178,9 +178,12 @@ bool findShortestChain(const MovieRecords &records, const std::string &source,
     if (connecting < 0) continue;
     if (connecting == target) return found(head);  // left out of the table, by name
     MovieRecords::List credits = records.credits(connecting);
+    // The films' records and marks, and below the co-stars' marks, are asked
+    // for all at once: the misses then overlap instead of coming one by one.
     for (int32_t i = 0; i < credits.size(); i++) {
       records.prefetchMovie(credits[i]);
       identity.prefetchMovieAround(credits[i]);
+      filmsUsed.prefetch(static_cast<uint32_t>(credits[i]) / 4);
     }
     for (int32_t i = 0; i < credits.size(); i++) {
       int32_t listed = credits[i];
@@ -189,6 +192,9 @@ bool findShortestChain(const MovieRecords &records, const std::string &source,
       if (movie < 0) continue;
       if (movie != listed && !filmsUsed.insert(records.movieSlot(movie), kUsed)) continue;
       MovieRecords::List costars = records.cast(movie);
+      for (int32_t j = 0; j < costars.size(); j++) {
+        met.prefetch(static_cast<uint32_t>(costars[j]) / 4);
+      }
       for (int32_t j = 0; j < costars.size(); j++) {
         int32_t costar = costars[j];
         uint32_t slot = records.actorSlot(costar);
