@@ -15,9 +15,8 @@ const size_t kLookAhead = 4;  // queue entries whose records are fetched ahead
 
 // A performer reached, and how: through a film of the performer at queue
 // position `parent`. `actorOffset` is the cast entry that was followed; its name
-// is the performer's. The film is not kept: chainTo finds it
-// again, which costs a few lookups once instead of half as much queue again for
-// every performer reached.
+// is the performer's. The film is not kept: chainTo finds it again, which costs
+// a few reads once instead of half as much queue again per performer reached.
 struct Reached {
   int32_t actorOffset;
   uint32_t parent;
