@@ -6,32 +6,54 @@
 #include <vector>
 
 #include "movies/records/slot-set.h"
+#include "support/assertion.h"
 
 namespace {
 
-const uint32_t kNoParent = (uint32_t{1} << 31) - 1;
+const uint32_t kNoParent = UINT32_MAX;
 const size_t kLookAhead = 4;  // queue entries whose records are fetched ahead
 
-// A performer reached, and how: through the film at `movieOffset` from the
-// performer at queue position `parent`. `actorOffset` is the cast entry that was
-// followed; its name is the performer's. `resolved` tells that the record is
-// what the lookup of its name reads, as known when it was met.
+// A performer reached, and how: through a film of the performer at queue
+// position `parent`. `actorOffset` is the cast entry that was followed; its name
+// is the performer's. The film is not kept: chainTo finds it again, which costs
+// a few reads once instead of half as much queue again per performer reached.
 struct Reached {
   int32_t actorOffset;
-  uint32_t parent : 31;
-  uint32_t resolved : 1;
-  int32_t movieOffset;
+  uint32_t parent;
 };
 
-path chainTo(const MovieRecords &records, const std::vector<Reached> &queue, size_t last) {
+// The film through which the performer at `connecting` (a record that its
+// name's lookup reads) reached the cast entry `costar`: the first film of its
+// credit list, as getCast gives it, whose cast holds that entry. No film that the
+// search followed before it held the entry, or the entry would have been reached
+// there.
+int32_t filmBetween(const MovieRecords &records, RecordIdentity &identity, int32_t connecting,
+                    int32_t costar) {
+  MovieRecords::List credits = records.credits(connecting);
+  for (int32_t i = 0; i < credits.size(); i++) {
+    int32_t movie = identity.movie(credits[i]);
+    if (movie < 0) continue;
+    MovieRecords::List cast = records.cast(movie);
+    for (int32_t j = 0; j < cast.size(); j++) {
+      if (cast[j] == costar) return movie;
+    }
+  }
+  ASSERT(false);
+  return -1;
+}
+
+path chainTo(const MovieRecords &records, RecordIdentity &identity,
+             const std::vector<Reached> &queue, size_t last) {
   std::vector<const Reached *> links;
   for (size_t at = last; queue[at].parent != kNoParent; at = queue[at].parent) {
     links.push_back(&queue[at]);
   }
   path chain(records.actorName(queue[0].actorOffset));
+  int32_t connecting = queue[0].actorOffset;
   for (auto link = links.rbegin(); link != links.rend(); ++link) {
-    chain.addConnection(records.movie((*link)->movieOffset),
-                        records.actorName((*link)->actorOffset));
+    int32_t movie = filmBetween(records, identity, connecting, (*link)->actorOffset);
+    chain.addConnection(records.movie(movie), records.actorName((*link)->actorOffset));
+    connecting = identity.actor((*link)->actorOffset);
   }
   return chain;
 }
@@ -121,17 +143,16 @@ bool findShortestChain(const MovieRecords &records, const std::string &source,
   if (searchingInReverse) std::swap(start, target);
   TargetTest isTarget(records, identity, target, searchingInReverse ? source : dest);
 
-  const uint32_t kUsed = RecordIdentity::kUsed, kListed = RecordIdentity::kListed;
-  SlotPlanes<2> &filmsUsed = identity.movieMarks(), &met = identity.actorMarks();
+  SlotSet filmsUsed(records.movieSlots()), met(records.actorSlots());
   std::vector<Reached> queue;
   // One entry per performer reached, reserved at once: growing step by step would
   // hold the old and the new queue together. Reserved pages cost nothing until used.
   queue.reserve(records.actorCount());
-  queue.push_back({start, kNoParent, 1, 0});
+  queue.push_back({start, kNoParent});
   isTarget.queued();
-  met.insert(records.actorSlot(start), kUsed);
+  met.insert(records.actorSlot(start));
   auto found = [&](size_t last) {
-    *chain = chainTo(records, queue, last);
+    *chain = chainTo(records, identity, queue, last);
     if (searchingInReverse) chain->reverse();
     return true;
   };
@@ -148,28 +169,31 @@ bool findShortestChain(const MovieRecords &records, const std::string &source,
     if (head + kLookAhead < queue.size()) {
       identity.prefetchActor(queue[head + kLookAhead].actorOffset);
     }
-    const int32_t connecting =
-        queue[head].resolved ? queue[head].actorOffset : identity.actor(queue[head].actorOffset);
+    const int32_t connecting = identity.actor(queue[head].actorOffset);
     if (connecting < 0) continue;
     if (connecting == target) return found(head);  // left out of the table, by name
     MovieRecords::List credits = records.credits(connecting);
+    // The films' records and marks, and below the co-stars' marks, are asked
+    // for all at once: the misses then overlap instead of coming one by one.
     for (int32_t i = 0; i < credits.size(); i++) {
       records.prefetchMovie(credits[i]);
       identity.prefetchMovieAround(credits[i]);
+      filmsUsed.prefetch(static_cast<uint32_t>(credits[i]) / 4);
     }
     for (int32_t i = 0; i < credits.size(); i++) {
       int32_t listed = credits[i];
-      if (!filmsUsed.insert(records.movieSlot(listed), kUsed)) continue;
+      if (!filmsUsed.insert(records.movieSlot(listed))) continue;
       int32_t movie = identity.movie(listed);
       if (movie < 0) continue;
-      if (movie != listed && !filmsUsed.insert(records.movieSlot(movie), kUsed)) continue;
+      if (movie != listed && !filmsUsed.insert(records.movieSlot(movie))) continue;
       MovieRecords::List costars = records.cast(movie);
       for (int32_t j = 0; j < costars.size(); j++) {
+        met.prefetch(static_cast<uint32_t>(costars[j]) / 4);
+      }
+      for (int32_t j = 0; j < costars.size(); j++) {
         int32_t costar = costars[j];
-        uint32_t slot = records.actorSlot(costar);
-        if (!met.insert(slot, kUsed)) continue;
-        bool resolved = identity.actorsScanned() && met.contains(slot, kListed);
-        queue.push_back({costar, static_cast<uint32_t>(head), resolved, movie});
+        if (!met.insert(records.actorSlot(costar))) continue;
+        queue.push_back({costar, static_cast<uint32_t>(head)});
         isTarget.queued();
         if (isTarget.met(costar)) {
           return found(isTarget.leftOutByName(queue, head + 1, queue.size() - 1));

@@ -5,8 +5,7 @@ namespace {
 // Marks every offset of the table of `count` entries at `table` in `marks`; true
 // when the offsets rise strictly. An offset that is no record slot of the file
 // is left unmarked: it is damage that a lookup reaching it reports.
-bool markTable(const unsigned char *table, uint32_t count, uint32_t fileSize,
-               SlotPlanes<2> *marks) {
+bool markTable(const unsigned char *table, uint32_t count, uint32_t fileSize, SlotSet *marks) {
   bool rise = true;
   int64_t previous = -1;
   for (uint32_t i = 0; i < count; i++) {
@@ -14,7 +13,7 @@ bool markTable(const unsigned char *table, uint32_t count, uint32_t fileSize,
     rise = rise && offset > previous;
     previous = offset;
     if (offset >= 0 && static_cast<uint32_t>(offset) < fileSize && offset % 4 == 0) {
-      marks->insert(static_cast<uint32_t>(offset) / 4, RecordIdentity::kListed);
+      marks->insert(static_cast<uint32_t>(offset) / 4);
     }
   }
   return rise;
@@ -24,7 +23,7 @@ bool markTable(const unsigned char *table, uint32_t count, uint32_t fileSize,
 // Offsets that are no record slot were left unmarked and are skipped.
 template <typename SameKey>
 void unmarkNamesakes(const unsigned char *table, uint32_t count, uint32_t fileSize, SameKey sameKey,
-                     SlotPlanes<2> *marks) {
+                     SlotSet *marks) {
   auto slot = [&](int32_t offset) {
     return offset >= 0 && static_cast<uint32_t>(offset) < fileSize && offset % 4 == 0;
   };
@@ -32,7 +31,7 @@ void unmarkNamesakes(const unsigned char *table, uint32_t count, uint32_t fileSi
     int32_t before = MovieRecords::offsetAt(table + 4 * size_t{i - 1});
     int32_t offset = MovieRecords::offsetAt(table + 4 * size_t{i});
     if (slot(before) && slot(offset) && sameKey(before, offset)) {
-      marks->erase(static_cast<uint32_t>(offset) / 4, RecordIdentity::kListed);
+      marks->erase(static_cast<uint32_t>(offset) / 4);
     }
   }
 }
@@ -44,8 +43,8 @@ RecordIdentity::RecordIdentity(const MovieRecords &records, size_t lookupsBefore
     : records_(records),
       lookupsLeft_(lookupsBeforeMarking),
       resolutionsLeft_(lookupsBeforeMarking),
-      actorMarks_(records.actorSlots()),
-      movieMarks_(records.movieSlots()) {
+      actorsListed_(records.actorSlots()),
+      moviesListed_(records.movieSlots()) {
   if (lookupsBeforeMarking == kScaledToTables) {
     size_t entries = size_t{records.actorCount()} + records.movieCount();
     lookupsLeft_ = entries / kTableEntriesPerLookup + 1;
@@ -60,9 +59,9 @@ void RecordIdentity::markTables() {
   if (marked_) return;
   marked_ = true;
   actorsRise_ = markTable(records_.actorTable(), records_.actorCount(), records_.actorFileSize(),
-                          &actorMarks_);
+                          &actorsListed_);
   moviesRise_ = markTable(records_.movieTable(), records_.movieCount(), records_.movieFileSize(),
-                          &movieMarks_);
+                          &moviesListed_);
   if (resolutionsLeft_ == 0) scanTables();
 }
 
@@ -73,11 +72,11 @@ void RecordIdentity::scanTables() {
   if (actorsRise_) {
     unmarkNamesakes(
         records_.actorTable(), records_.actorCount(), records_.actorFileSize(),
-        [&](int32_t a, int32_t b) { return records_.sameName(a, b); }, &actorMarks_);
+        [&](int32_t a, int32_t b) { return records_.sameName(a, b); }, &actorsListed_);
   }
   if (moviesRise_) {
     unmarkNamesakes(
         records_.movieTable(), records_.movieCount(), records_.movieFileSize(),
-        [&](int32_t a, int32_t b) { return records_.sameFilm(a, b); }, &movieMarks_);
+        [&](int32_t a, int32_t b) { return records_.sameFilm(a, b); }, &moviesListed_);
   }
 }

@@ -50,10 +50,10 @@ class RecordIdentity {
   int32_t actor(int32_t actorOffset) {
     if (actorsMarked()) {
       uint32_t slot = records_.actorSlot(actorOffset);
-      if (actorMarks_.contains(slot, kListed)) {
+      if (actorsListed_.contains(slot)) {
         if (scanned_) return actorOffset;
         countResolution();
-        int64_t before = actorMarks_.lastBefore(slot, kListed);
+        int64_t before = actorsListed_.lastBefore(slot);
         if (before < 0 || !records_.sameName(static_cast<int32_t>(before * 4), actorOffset)) {
           return actorOffset;
         }
@@ -66,10 +66,10 @@ class RecordIdentity {
   int32_t movie(int32_t movieOffset) {
     if (moviesMarked()) {
       uint32_t slot = records_.movieSlot(movieOffset);
-      if (movieMarks_.contains(slot, kListed)) {
+      if (moviesListed_.contains(slot)) {
         if (scanned_) return movieOffset;
         countResolution();
-        int64_t before = movieMarks_.lastBefore(slot, kListed);
+        int64_t before = moviesListed_.lastBefore(slot);
         if (before < 0 || !records_.sameFilm(static_cast<int32_t>(before * 4), movieOffset)) {
           return movieOffset;
         }
@@ -85,42 +85,32 @@ class RecordIdentity {
     return records_.lookUpActor(name);
   }
 
-  // The planes of actorMarks() and movieMarks(): the records the tables list
-  // (kListed, filled by the marking) and one for the search's own use (kUsed),
-  // side by side so that a search that looks at the one finds the other in the
-  // same cache line.
-  static const uint32_t kListed = 0;
-  static const uint32_t kUsed = 1;
-  SlotPlanes<2> &actorMarks() { return actorMarks_; }
-  SlotPlanes<2> &movieMarks() { return movieMarks_; }
-
-  // True once the tables have been read whole (step 3) and the actor table's
-  // offsets rise: then a record whose slot is in kListed is what its lookup
-  // finds.
-  bool actorsScanned() const { return scanned_ && actorsRise_; }
-
   // True once the table is marked and its offsets rise: then listedInActorTable
   // answers, for the records that the table lists but namesakes that follow
   // another once the tables have been read whole.
   bool actorsMarked() const { return actorsRise_; }
   bool moviesMarked() const { return moviesRise_; }
   bool listedInActorTable(int32_t actorOffset) const {
-    return actorMarks_.contains(records_.actorSlot(actorOffset), kListed);
+    return actorsListed_.contains(records_.actorSlot(actorOffset));
   }
 
   // Hints that the record at the offset will be resolved soon (prefetchActor),
-  // or what resolving it reads beyond the record itself (prefetchMovieAround).
+  // or what resolving it reads beyond the record itself (prefetchMovieAround):
+  // its mark, or before the tables are read whole the record before it.
   // Always inlined: a call of a function that only prefetches counts as doing
   // nothing, and the compiler drops it.
   __attribute__((always_inline)) void prefetchActor(int32_t actorOffset) const {
     records_.prefetchActor(actorOffset);
     if (actorsMarked()) {
       if (!scanned_) records_.prefetchActor(actorOffset - 64);  // where the record before starts
-      actorMarks_.prefetch(static_cast<uint32_t>(actorOffset) / 4);
+      actorsListed_.prefetch(static_cast<uint32_t>(actorOffset) / 4);
     }
   }
   __attribute__((always_inline)) void prefetchMovieAround(int32_t movieOffset) const {
-    if (moviesMarked() && !scanned_) {
+    if (!moviesMarked()) return;
+    if (scanned_) {
+      moviesListed_.prefetch(static_cast<uint32_t>(movieOffset) / 4);
+    } else {
       records_.prefetchMovie(movieOffset - 64);
       records_.prefetchMovie(movieOffset - 128);
     }
@@ -142,7 +132,10 @@ class RecordIdentity {
   size_t lookupsLeft_, resolutionsLeft_;
   bool marked_ = false, scanned_ = false;
   bool actorsRise_ = false, moviesRise_ = false;
-  SlotPlanes<2> actorMarks_, movieMarks_;
+  // The records that the tables list, but, once they are read whole, the
+  // namesakes that follow another. Apart from the search's own sets: it looks
+  // here once per record, and at its own sets once per entry met.
+  SlotSet actorsListed_, moviesListed_;
 };
 
 #endif  // MOVIES_RECORDS_RECORD_IDENTITY_H_

@@ -36,21 +36,3 @@ TEST(SlotSetTest, AnEmptySetHasNoSlotEitherWay) {
 }
 
 }  // namespace
-
-namespace {
-
-TEST(SlotSetTest, PlanesAreSetsOfTheirOwn) {
-  SlotPlanes<2> set(300);
-  EXPECT_TRUE(set.insert(70, 1));
-  EXPECT_FALSE(set.contains(70, 0));
-  EXPECT_TRUE(set.contains(70, 1));
-  EXPECT_TRUE(set.insert(70, 0));
-  EXPECT_TRUE(set.insert(200, 0));
-  EXPECT_EQ(200, set.firstFrom(71, 0));
-  EXPECT_EQ(-1, set.firstFrom(71, 1));
-  EXPECT_EQ(70, set.lastBefore(200, 1));
-  EXPECT_EQ(70, set.lastBefore(200, 0));
-  EXPECT_EQ(200, set.lastBefore(300, 0));
-}
-
-}  // namespace
