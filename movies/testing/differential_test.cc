@@ -10,7 +10,7 @@
 //
 // DIFF_SEEDS (default 300) databases are made from DIFF_FIRST_SEED (default 1)
 // on; for thousands, run for example
-//   DIFF_SEEDS=5000 build/test-linux/tests/movies_test --gtest_filter='Differential*'
+//   DIFF_SEEDS=5000 build/test-linux/tests/differential_test
 // The data files are written in the byte order of the build: little-endian in
 // the Linux builds, big-endian in the Solaris build.
 #include <stdint.h>
