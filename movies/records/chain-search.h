@@ -2,7 +2,9 @@
 // millions of performers: its queue holds one parent link per performer reached
 // instead of a copy of a whole chain, performers and films are marked used in
 // per-search bitmaps indexed by record offset, and credit and cast lists are
-// followed by offset instead of through name and title lookups. Nothing outlives
+// followed by offset instead of through name and title lookups. A search that
+// grows large, on lists that agree, finds the performers on the shortest chains
+// by growing from both ends and then searches over them alone. Nothing outlives
 // one search.
 //
 // It finds the very chain of the plain search over chains on every
@@ -27,20 +29,26 @@
 #include "movies/records/record-identity.h"
 
 inline constexpr int kMaxDegreeOfSeparation = 6;
+// Performers queued before the search turns to growing from both ends, when the
+// lists allow (findShortestChain).
+inline constexpr size_t kQueuedBeforeBothEnds = 50000;
 
 // Fills `chain` with a shortest chain that leads from `source` to `dest`, in that
 // order, and returns true; returns false, leaving `chain` alone, when no chain of
 // at most kMaxDegreeOfSeparation + 1 links exists or a name has no record.
-// `lookupsBeforeMarking` is RecordIdentity's; tests vary it.
+// `lookupsBeforeMarking` is RecordIdentity's; tests vary it and
+// `queuedBeforeBothEnds`.
 bool findShortestChain(const MovieRecords &records, const std::string &source,
                        const std::string &dest, path *chain,
-                       size_t lookupsBeforeMarking = kScaledToTables);
+                       size_t lookupsBeforeMarking = kScaledToTables,
+                       size_t queuedBeforeBothEnds = kQueuedBeforeBothEnds);
 
 // What castchain prints for the pair: an empty line, the chain and an empty
 // line, or an empty line, "No path between those two people could be found."
 // and two empty lines.
 void printShortestChain(const MovieRecords &records, const std::string &source,
                         const std::string &dest, std::ostream &out,
-                        size_t lookupsBeforeMarking = kScaledToTables);
+                        size_t lookupsBeforeMarking = kScaledToTables,
+                        size_t queuedBeforeBothEnds = kQueuedBeforeBothEnds);
 
 #endif  // MOVIES_RECORDS_CHAIN_SEARCH_H_

@@ -144,6 +144,75 @@ int32_t MovieRecords::findMovie(const film &movie) const {
   return this->movie(offset) == movie ? offset : -1;
 }
 
+namespace {
+
+// A mix of the pair's bits in which each input bit sways every output bit, so
+// that sums over differing sets of pairs differ but by a chance of 2^-64.
+uint64_t pairHash(int32_t actorOffset, int32_t movieOffset) {
+  uint64_t x =
+      uint64_t{static_cast<uint32_t>(actorOffset)} << 32 | static_cast<uint32_t>(movieOffset);
+  x += 0x9e3779b97f4a7c15;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111eb;
+  return x ^ (x >> 31);
+}
+
+// The pairs of one side of the links: how many, and the sum of their hashes.
+struct PairSum {
+  uint64_t count = 0, hashes = 0;
+  void add(int32_t actorOffset, int32_t movieOffset) {
+    count++;
+    hashes += pairHash(actorOffset, movieOffset);
+  }
+  bool operator==(const PairSum &other) const {
+    return count == other.count && hashes == other.hashes;
+  }
+};
+
+}  // namespace
+
+bool MovieRecords::listsAgree() const {
+  int32_t actorCount, movieCount;
+  DataFault fault;
+  if (!decodeRecordCount(actors_, &actorCount, &fault) ||
+      !decodeRecordCount(movies_, &movieCount, &fault)) {
+    return false;
+  }
+  PairSum credited, cast;
+  std::string_view previousName;
+  for (int32_t i = 0; i < actorCount; i++) {
+    int32_t offset;
+    ActorRecord record;
+    if (!decodeTableEntry(actors_, i, &offset, &fault) || offset % 4 != 0 ||
+        !decodeActorRecord(actors_, offset, &record, &fault)) {
+      return false;
+    }
+    if (i > 0 && !(previousName < record.name)) return false;
+    previousName = record.name;
+    for (int32_t j = 0; j < record.credits.size(); j++) {
+      credited.add(offset, listEntry(actors_, record.credits, j));
+    }
+  }
+  std::string_view previousTitle;
+  int previousYear = 0;
+  for (int32_t i = 0; i < movieCount; i++) {
+    int32_t offset;
+    MovieRecord record;
+    if (!decodeTableEntry(movies_, i, &offset, &fault) || offset % 4 != 0 ||
+        !decodeMovieRecord(movies_, offset, &record, &fault)) {
+      return false;
+    }
+    int byTitle = previousTitle.compare(record.title);
+    if (i > 0 && !(byTitle < 0 || (byTitle == 0 && previousYear < record.year()))) return false;
+    previousTitle = record.title;
+    previousYear = record.year();
+    for (int32_t j = 0; j < record.cast.size(); j++) {
+      cast.add(listEntry(movies_, record.cast, j), offset);
+    }
+  }
+  return credited == cast;
+}
+
 MovieRecords::List MovieRecords::credits(int32_t actorOffset) const {
   ActorRecord record;
   DataFault fault;

@@ -222,11 +222,14 @@ T pickFrom(std::mt19937 &rng, const std::vector<T> &values) {
 // how often names and films repeat, how far the two sides of a credit disagree.
 RawDatabase inventDatabase(std::mt19937 &rng) {
   RawDatabase data;
-  double leftOut = pickFrom<double>(rng, {0, 0, 0.02, 0.1, 0.3});
-  double namesake = pickFrom<double>(rng, {0, 0.05, 0.2, 0.5});
-  double sameFilm = pickFrom<double>(rng, {0, 0.05, 0.2});
-  double twice = pickFrom<double>(rng, {0, 0.05, 0.2});
-  double oneSided = pickFrom<double>(rng, {0, 0, 0.05, 0.2});
+  // Some databases have no oddity at all: on those the chain search may grow
+  // from both ends.
+  bool plain = chance(rng, 0.3);
+  double leftOut = plain ? 0 : pickFrom<double>(rng, {0, 0, 0.02, 0.1, 0.3});
+  double namesake = plain ? 0 : pickFrom<double>(rng, {0, 0.05, 0.2, 0.5});
+  double sameFilm = plain ? 0 : pickFrom<double>(rng, {0, 0.05, 0.2});
+  double twice = plain ? 0 : pickFrom<double>(rng, {0, 0.05, 0.2});
+  double oneSided = plain ? 0 : pickFrom<double>(rng, {0, 0, 0.05, 0.2});
   int numActors = std::uniform_int_distribution<int>(1, 40)(rng);
   int numMovies = std::uniform_int_distribution<int>(0, 30)(rng);
   for (int i = 0; i < numActors; i++) {
@@ -234,6 +237,7 @@ RawDatabase inventDatabase(std::mt19937 &rng) {
     actor.name = i > 0 && chance(rng, namesake) ? data.actors[rng() % i].name
                  : chance(rng, 0.01)            ? ""
                                                 : inventName(rng);
+    if (plain) actor.name += "#" + std::to_string(i);
     actor.listed = !chance(rng, leftOut);
     data.actors.push_back(actor);
   }
@@ -247,6 +251,7 @@ RawDatabase inventDatabase(std::mt19937 &rng) {
       movie.title = chance(rng, 0.01) ? "" : inventTitle(rng);
       movie.yearByte = static_cast<signed char>(rng() % 256);
     }
+    if (plain) movie.title += "#" + std::to_string(i);
     movie.listed = !chance(rng, leftOut);
     data.movies.push_back(movie);
   }
@@ -295,10 +300,10 @@ RawDatabase inventDatabase(std::mt19937 &rng) {
     }
   }
   for (RawActor &actor : data.actors) {
-    if (chance(rng, 0.02)) actor.negativeCount = -static_cast<int16_t>(1 + rng() % 3);
+    if (!plain && chance(rng, 0.02)) actor.negativeCount = -static_cast<int16_t>(1 + rng() % 3);
   }
   for (RawMovie &movie : data.movies) {
-    if (chance(rng, 0.02)) movie.negativeCount = -1;
+    if (!plain && chance(rng, 0.02)) movie.negativeCount = -1;
   }
   data.actorsInTableOrder = chance(rng, 0.7);
   data.moviesInTableOrder = chance(rng, 0.7);
@@ -313,11 +318,19 @@ size_t environmentNumber(const char *name, size_t fallback) {
 // The points at which the fast code marks the tables and reads them whole
 // (RecordIdentity): at once, early, midway, late, never.
 const size_t kMarkingPoints[] = {0, 2, 9, 40, SIZE_MAX};
+// The chain search at every marking point from one end alone, and turning to
+// growing from both ends at once or early (when the lists agree).
+struct ChainSearchPoints {
+  size_t marking, bothEnds;
+};
+const ChainSearchPoints kChainSearchPoints[] = {
+    {0, SIZE_MAX},        {2, SIZE_MAX}, {9, SIZE_MAX}, {40, SIZE_MAX}, {SIZE_MAX, SIZE_MAX},
+    {kScaledToTables, 0}, {0, 0},        {9, 3},        {SIZE_MAX, 3}};
 
 TEST(DifferentialTest, FastProgramsPrintWhatTheLookupsGive) {
   size_t seeds = environmentNumber("DIFF_SEEDS", 300);
   size_t firstSeed = environmentNumber("DIFF_FIRST_SEED", 1);
-  size_t queries = 0, pairs = 0, failures = 0;
+  size_t queries = 0, pairs = 0, failures = 0, agreeing = 0;
   std::map<int, size_t> chainLengths;  // links -> pairs; -1 for no chain
   for (size_t seed = firstSeed; seed < firstSeed + seeds && failures < 5; seed++) {
     std::mt19937 rng(static_cast<uint32_t>(seed));
@@ -329,6 +342,7 @@ TEST(DifferentialTest, FastProgramsPrintWhatTheLookupsGive) {
     std::string damage;
     ASSERT_TRUE(db.good() && mapped.usable(&damage)) << damage;
     const MovieRecords &records = mapped.records();
+    if (records.listsAgree()) agreeing++;
 
     std::vector<std::string> names, known;
     for (const RawActor &actor : data.actors) names.push_back(actor.name);
@@ -381,12 +395,13 @@ TEST(DifferentialTest, FastProgramsPrintWhatTheLookupsGive) {
       chainLengths[expected.find(" was in ") == std::string::npos
                        ? -1
                        : static_cast<int>(std::count(expected.begin(), expected.end(), '\t'))]++;
-      for (size_t marking : kMarkingPoints) {
+      for (const ChainSearchPoints &points : kChainSearchPoints) {
         std::ostringstream out;
-        printShortestChain(records, pair.first, pair.second, out, marking);
+        printShortestChain(records, pair.first, pair.second, out, points.marking, points.bothEnds);
         if (out.str() != expected) {
           fail("castchain \"" + pair.first + "\" to \"" + pair.second + "\", marking after " +
-                   std::to_string(marking),
+                   std::to_string(points.marking) + ", both ends after " +
+                   std::to_string(points.bothEnds),
                expected, out.str());
           break;
         }
@@ -394,7 +409,8 @@ TEST(DifferentialTest, FastProgramsPrintWhatTheLookupsGive) {
     }
   }
   std::cout << "Differential test: " << seeds << " databases from seed " << firstSeed << ", "
-            << queries << " castlist queries, " << pairs << " castchain pairs; chains by links:";
+            << queries << " castlist queries, " << pairs << " castchain pairs, " << agreeing
+            << " databases whose lists agree; chains by links:";
   for (const auto &length : chainLengths) {
     std::cout << " " << (length.first < 0 ? "none" : std::to_string(length.first)) << ":"
               << length.second;
