@@ -1,6 +1,7 @@
 #include "movies/records/movie-records.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -147,11 +148,13 @@ int32_t MovieRecords::findMovie(const film &movie) const {
 namespace {
 
 // A mix of the pair's bits in which each input bit sways every output bit, so
-// that sums over differing sets of pairs differ but by a chance of 2^-64.
-uint64_t pairHash(int32_t actorOffset, int32_t movieOffset) {
+// that sums over differing sets of pairs differ but by a chance of 2^-64. The
+// key is drawn afresh for each check, so that a data file cannot be laid out to
+// make two differing sets sum alike.
+uint64_t pairHash(uint64_t key, int32_t actorOffset, int32_t movieOffset) {
   uint64_t x =
       uint64_t{static_cast<uint32_t>(actorOffset)} << 32 | static_cast<uint32_t>(movieOffset);
-  x += 0x9e3779b97f4a7c15;
+  x += key;
   x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9;
   x = (x ^ (x >> 27)) * 0x94d049bb133111eb;
   return x ^ (x >> 31);
@@ -159,15 +162,23 @@ uint64_t pairHash(int32_t actorOffset, int32_t movieOffset) {
 
 // The pairs of one side of the links: how many, and the sum of their hashes.
 struct PairSum {
-  uint64_t count = 0, hashes = 0;
+  explicit PairSum(uint64_t key) : key(key) {}
+  uint64_t key, count = 0, hashes = 0;
   void add(int32_t actorOffset, int32_t movieOffset) {
     count++;
-    hashes += pairHash(actorOffset, movieOffset);
+    hashes += pairHash(key, actorOffset, movieOffset);
   }
   bool operator==(const PairSum &other) const {
     return count == other.count && hashes == other.hashes;
   }
 };
+
+// A key the data cannot foresee; without a source of randomness, a fixed one.
+uint64_t freshKey() {
+  uint64_t key = 0x9e3779b97f4a7c15;
+  if (getentropy(&key, sizeof key) != 0) key = 0x9e3779b97f4a7c15;
+  return key;
+}
 
 }  // namespace
 
@@ -178,7 +189,8 @@ bool MovieRecords::listsAgree() const {
       !decodeRecordCount(movies_, &movieCount, &fault)) {
     return false;
   }
-  PairSum credited, cast;
+  const uint64_t key = freshKey();
+  PairSum credited(key), cast(key);
   std::string_view previousName;
   for (int32_t i = 0; i < actorCount; i++) {
     int32_t offset;
