@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "movies/records/chain-corridor.h"
 #include "movies/records/slot-set.h"
 #include "support/assertion.h"
 
@@ -28,11 +29,14 @@ struct Reached {
 // name's lookup reads) reached the cast entry `costar`: the first film of its
 // credit list, as getCast gives it, whose cast holds that entry. No film that the
 // search followed before it held the entry, or the entry would have been reached
-// there.
-int32_t filmBetween(const MovieRecords &records, RecordIdentity &identity, int32_t connecting,
-                    int32_t costar) {
+// there. With `corridor`, that film is one of its films.
+int32_t filmBetween(const MovieRecords &records, RecordIdentity &identity,
+                    const ShortestChainCorridor *corridor, int32_t connecting, int32_t costar) {
   MovieRecords::List credits = records.credits(connecting);
   for (int32_t i = 0; i < credits.size(); i++) {
+    if (corridor != nullptr && !corridor->films().contains(records.movieSlot(credits[i]))) {
+      continue;
+    }
     int32_t movie = identity.movie(credits[i]);
     if (movie < 0) continue;
     MovieRecords::List cast = records.cast(movie);
@@ -45,7 +49,8 @@ int32_t filmBetween(const MovieRecords &records, RecordIdentity &identity, int32
 }
 
 path chainTo(const MovieRecords &records, RecordIdentity &identity,
-             const std::vector<Reached> &queue, size_t last) {
+             const ShortestChainCorridor *corridor, const std::vector<Reached> &queue,
+             size_t last) {
   std::vector<const Reached *> links;
   for (size_t at = last; queue[at].parent != kNoParent; at = queue[at].parent) {
     links.push_back(&queue[at]);
@@ -53,7 +58,7 @@ path chainTo(const MovieRecords &records, RecordIdentity &identity,
   path chain(records.actorName(queue[0].actorOffset));
   int32_t connecting = queue[0].actorOffset;
   for (auto link = links.rbegin(); link != links.rend(); ++link) {
-    int32_t movie = filmBetween(records, identity, connecting, (*link)->actorOffset);
+    int32_t movie = filmBetween(records, identity, corridor, connecting, (*link)->actorOffset);
     chain.addConnection(records.movie(movie), records.actorName((*link)->actorOffset));
     connecting = identity.actor((*link)->actorOffset);
   }
@@ -121,142 +126,6 @@ class TargetTest {
   size_t queued_ = 0, firstAfterMarking_ = 0;
 };
 
-// Grows searches from both ends of a pair over lists that agree
-// (MovieRecords::listsAgree), always the smaller frontier, level by level, and
-// marks the performers that lie on some shortest chain between the two.
-//
-// Why the one-ended search restricted to those performers finds its own chain:
-// let d be the chain's length and call a performer on-chain when its distances
-// from the two ends add up to d. A performer X that meets a performer Q one link
-// further from the start through a film is at most one link further from the
-// target than Q, so when Q is on-chain X is too. Hence every on-chain performer
-// that the one-ended search queues at level k is met through a film first tried
-// by an on-chain performer at level k - 1; a film first tried by an off-chain
-// performer holds only on-chain performers met before. Level by level the
-// restricted search then queues the on-chain performers in the same order with
-// the same parents, and meets the target, which is on-chain, as the whole search
-// does. Both walk the same links only because every link can be followed from
-// either end, which is what listsAgree certifies.
-class ShortestChainCorridor {
- public:
-  explicit ShortestChainCorridor(const MovieRecords &records)
-      : records_(records), onChain_(records.actorSlots()) {}
-
-  // Marks the performers on the shortest chains from `start` to `target` and
-  // returns true; false when no chain of at most kMaxDegreeOfSeparation + 1
-  // links exists.
-  bool mark(int32_t start, int32_t target) {
-    Side forward(records_, start), backward(records_, target);
-    int length = forward.levelOf(target) == 0 ? 0 : -1;
-    while (length < 0) {
-      if (forward.depth() + backward.depth() >= kMaxDegreeOfSeparation + 1) return false;
-      Side &growing = forward.frontierSize() <= backward.frontierSize() ? forward : backward;
-      Side &other = &growing == &forward ? backward : forward;
-      if (!growing.grow()) return false;
-      for (int32_t performer : growing.frontier()) {
-        int level = other.levelOf(performer);
-        if (level >= 0 && (length < 0 || growing.depth() + level < length)) {
-          length = growing.depth() + level;
-        }
-      }
-    }
-    // Where both distances are known the on-chain performers are where the
-    // levels meet; nearer either end they are found by walking back from there.
-    int first = std::max(0, length - backward.depth()), last = std::min(forward.depth(), length);
-    std::vector<std::vector<int32_t>> byLevel(length + 1);
-    for (int k = first; k <= last; k++) {
-      for (int32_t performer : forward.level(k)) {
-        if (backward.levelOf(performer) == length - k) byLevel[k].push_back(performer);
-      }
-    }
-    for (int k = first - 1; k >= 0; k--) byLevel[k] = linkedAt(byLevel[k + 1], forward, k);
-    for (int k = last + 1; k <= length; k++) {
-      byLevel[k] = linkedAt(byLevel[k - 1], backward, length - k);
-    }
-    for (const std::vector<int32_t> &level : byLevel) {
-      for (int32_t performer : level) onChain_.insert(records_.actorSlot(performer));
-    }
-    return true;
-  }
-
-  const SlotSet &onChain() const { return onChain_; }
-
- private:
-  // One end's search: the performers met, by level.
-  class Side {
-   public:
-    Side(const MovieRecords &records, int32_t end)
-        : records_(records), filmsTried_(records.movieSlots()) {
-      levels_.push_back({end});
-      metAt_.push_back(std::make_unique<SlotSet>(records.actorSlots()));
-      metAt_[0]->insert(records.actorSlot(end));
-    }
-
-    int depth() const { return static_cast<int>(levels_.size()) - 1; }
-    size_t frontierSize() const { return levels_.back().size(); }
-    const std::vector<int32_t> &frontier() const { return levels_.back(); }
-    const std::vector<int32_t> &level(int k) const { return levels_[k]; }
-
-    // The level at which the performer was met, or -1.
-    int levelOf(int32_t performer) const {
-      uint32_t slot = records_.actorSlot(performer);
-      for (int k = 0; k <= depth(); k++) {
-        if (metAt_[k]->contains(slot)) return k;
-      }
-      return -1;
-    }
-
-    // Adds the level after the frontier; false when it would be empty.
-    bool grow() {
-      std::vector<int32_t> next;
-      auto metNext = std::make_unique<SlotSet>(records_.actorSlots());
-      for (int32_t performer : levels_.back()) {
-        MovieRecords::List credits = records_.credits(performer);
-        for (int32_t i = 0; i < credits.size(); i++) {
-          if (!filmsTried_.insert(records_.movieSlot(credits[i]))) continue;
-          MovieRecords::List cast = records_.cast(credits[i]);
-          for (int32_t j = 0; j < cast.size(); j++) {
-            int32_t costar = cast[j];
-            if (levelOf(costar) >= 0 || !metNext->insert(records_.actorSlot(costar))) continue;
-            next.push_back(costar);
-          }
-        }
-      }
-      if (next.empty()) return false;
-      levels_.push_back(std::move(next));
-      metAt_.push_back(std::move(metNext));
-      return true;
-    }
-
-   private:
-    const MovieRecords &records_;
-    SlotSet filmsTried_;
-    std::vector<std::vector<int32_t>> levels_;
-    std::vector<std::unique_ptr<SlotSet>> metAt_;
-  };
-
-  // The performers at level `k` of `side` that share a film with one of `linked`.
-  std::vector<int32_t> linkedAt(const std::vector<int32_t> &linked, const Side &side, int k) const {
-    std::vector<int32_t> found;
-    SlotSet seen(records_.actorSlots());
-    for (int32_t performer : linked) {
-      MovieRecords::List credits = records_.credits(performer);
-      for (int32_t i = 0; i < credits.size(); i++) {
-        MovieRecords::List cast = records_.cast(credits[i]);
-        for (int32_t j = 0; j < cast.size(); j++) {
-          if (side.levelOf(cast[j]) == k && seen.insert(records_.actorSlot(cast[j]))) {
-            found.push_back(cast[j]);
-          }
-        }
-      }
-    }
-    return found;
-  }
-
-  const MovieRecords &records_;
-  SlotSet onChain_;
-};
-
 enum class SearchEnd { kFound, kNoChain, kGrownPastLimit };
 
 // Performers are marked by the offset of each cast entry followed, so no record
@@ -270,11 +139,12 @@ enum class SearchEnd { kFound, kNoChain, kGrownPastLimit };
 // a record left out of the table that bears it is recognised when it leaves the
 // queue, or, when the search ends before, by a look over the queue entries that
 // came before the end. Films are resolved when they are met: their records are
-// read there anyway. With `onChain`, only the performers it holds are queued;
-// the search gives up once it has queued more than `queueLimit` performers.
+// read there anyway. With a `corridor`, only the performers and films it holds
+// are followed; the search gives up once it has queued more than `queueLimit`
+// performers, checked after each film.
 SearchEnd searchFromOneEnd(const MovieRecords &records, RecordIdentity &identity, int32_t start,
-                           TargetTest &isTarget, const SlotSet *onChain, size_t queueLimit,
-                           bool searchingInReverse, path *chain) {
+                           TargetTest &isTarget, const ShortestChainCorridor *corridor,
+                           size_t queueLimit, bool searchingInReverse, path *chain) {
   const int32_t target = isTarget.target();
   SlotSet filmsUsed(records.movieSlots()), met(records.actorSlots());
   std::vector<Reached> queue;
@@ -285,7 +155,7 @@ SearchEnd searchFromOneEnd(const MovieRecords &records, RecordIdentity &identity
   isTarget.queued();
   met.insert(records.actorSlot(start));
   auto found = [&](size_t last) {
-    *chain = chainTo(records, identity, queue, last);
+    *chain = chainTo(records, identity, corridor, queue, last);
     if (searchingInReverse) chain->reverse();
     return SearchEnd::kFound;
   };
@@ -315,6 +185,7 @@ SearchEnd searchFromOneEnd(const MovieRecords &records, RecordIdentity &identity
     }
     for (int32_t i = 0; i < credits.size(); i++) {
       int32_t listed = credits[i];
+      if (corridor != nullptr && !corridor->films().contains(records.movieSlot(listed))) continue;
       if (!filmsUsed.insert(records.movieSlot(listed))) continue;
       int32_t movie = identity.movie(listed);
       if (movie < 0) continue;
@@ -325,7 +196,9 @@ SearchEnd searchFromOneEnd(const MovieRecords &records, RecordIdentity &identity
       }
       for (int32_t j = 0; j < costars.size(); j++) {
         int32_t costar = costars[j];
-        if (onChain != nullptr && !onChain->contains(records.actorSlot(costar))) continue;
+        if (corridor != nullptr && !corridor->performers().contains(records.actorSlot(costar))) {
+          continue;
+        }
         if (!met.insert(records.actorSlot(costar))) continue;
         queue.push_back({costar, static_cast<uint32_t>(head)});
         isTarget.queued();
@@ -333,8 +206,8 @@ SearchEnd searchFromOneEnd(const MovieRecords &records, RecordIdentity &identity
           return found(isTarget.leftOutByName(queue, head + 1, queue.size() - 1));
         }
       }
+      if (queue.size() > queueLimit) return SearchEnd::kGrownPastLimit;
     }
-    if (queue.size() > queueLimit) return SearchEnd::kGrownPastLimit;
   }
   size_t leftOut = isTarget.leftOutByName(queue, head, queue.size());
   return leftOut < queue.size() ? found(leftOut) : SearchEnd::kNoChain;
@@ -345,7 +218,7 @@ SearchEnd searchFromOneEnd(const MovieRecords &records, RecordIdentity &identity
 // Searches from one end first: most pairs are near, and for them the look over
 // both files that the search from both ends needs would cost more than the
 // whole search. Past `queuedBeforeBothEnds` performers, when the lists agree,
-// it starts again over the performers on the shortest chains alone.
+// it starts again over the performers and films on the shortest chains alone.
 bool findShortestChain(const MovieRecords &records, const std::string &source,
                        const std::string &dest, path *chain, size_t lookupsBeforeMarking,
                        size_t queuedBeforeBothEnds) {
@@ -368,9 +241,10 @@ bool findShortestChain(const MovieRecords &records, const std::string &source,
     return searchFromOneEnd(records, identity, start, isTarget, nullptr, SIZE_MAX,
                             searchingInReverse, chain) == SearchEnd::kFound;
   }
+  identity.resolveEveryRecordToItself();
   ShortestChainCorridor corridor(records);
-  if (!corridor.mark(start, target)) return false;
-  return searchFromOneEnd(records, identity, start, isTarget, &corridor.onChain(), SIZE_MAX,
+  if (!corridor.mark(start, target, kMaxDegreeOfSeparation + 1)) return false;
+  return searchFromOneEnd(records, identity, start, isTarget, &corridor, SIZE_MAX,
                           searchingInReverse, chain) == SearchEnd::kFound;
 }
 

@@ -3,9 +3,9 @@
 // instead of a copy of a whole chain, performers and films are marked used in
 // per-search bitmaps indexed by record offset, and credit and cast lists are
 // followed by offset instead of through name and title lookups. A search that
-// grows large, on lists that agree, finds the performers on the shortest chains
-// by growing from both ends and then searches over them alone. Nothing outlives
-// one search.
+// grows large, on lists that agree, finds the performers and films on the
+// shortest chains by growing from both ends (records/chain-corridor) and then
+// searches over them alone. Nothing outlives one search.
 //
 // It finds the very chain of the plain search over chains on every
 // data file: it starts from the performer with fewer films (from `source` on
@@ -30,8 +30,9 @@
 
 inline constexpr int kMaxDegreeOfSeparation = 6;
 // Performers queued before the search turns to growing from both ends, when the
-// lists allow (findShortestChain).
-inline constexpr size_t kQueuedBeforeBothEnds = 50000;
+// lists allow (findShortestChain): about as many lookups as a few milliseconds
+// buy, well before the one-ended search would mark the tables.
+inline constexpr size_t kQueuedBeforeBothEnds = 5000;
 
 // Fills `chain` with a shortest chain that leads from `source` to `dest`, in that
 // order, and returns true; returns false, leaving `chain` alone, when no chain of

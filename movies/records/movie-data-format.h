@@ -60,14 +60,19 @@ inline int yearOfYearByte(unsigned char yearByte) {
 }
 
 // The value of the `width` bytes (2 or 4) at `bytes`, stored in `order`: the one
-// place that reads the files' byte order. With a constant order it compiles to
-// a load and, at most, a byte swap.
+// place that reads the files' byte order. One load, and a byte swap when the
+// order is not the host's.
 inline uint32_t decodeUnsigned(const unsigned char *bytes, int width, ByteOrder order) {
-  uint32_t value = 0;
-  for (int i = 0; i < width; i++) {
-    value = value << 8 | bytes[order == ByteOrder::kBigEndian ? i : width - 1 - i];
+  constexpr ByteOrder kHostOrder =
+      __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? ByteOrder::kBigEndian : ByteOrder::kLittleEndian;
+  if (width == 4) {
+    uint32_t value;
+    memcpy(&value, bytes, 4);
+    return order == kHostOrder ? value : __builtin_bswap32(value);
   }
-  return value;
+  uint16_t value;
+  memcpy(&value, bytes, 2);
+  return order == kHostOrder ? value : __builtin_bswap16(value);
 }
 
 // Stores `value` as `width` bytes (2 or 4) in `order` at `out`.

@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "movies/records/list-agreement.h"
+
 namespace {
 
 std::string intToString(int num) { return std::to_string(num); }
@@ -145,85 +147,7 @@ int32_t MovieRecords::findMovie(const film &movie) const {
   return this->movie(offset) == movie ? offset : -1;
 }
 
-namespace {
-
-// A mix of the pair's bits in which each input bit sways every output bit, so
-// that sums over differing sets of pairs differ but by a chance of 2^-64. The
-// key is drawn afresh for each check, so that a data file cannot be laid out to
-// make two differing sets sum alike.
-uint64_t pairHash(uint64_t key, int32_t actorOffset, int32_t movieOffset) {
-  uint64_t x =
-      uint64_t{static_cast<uint32_t>(actorOffset)} << 32 | static_cast<uint32_t>(movieOffset);
-  x += key;
-  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9;
-  x = (x ^ (x >> 27)) * 0x94d049bb133111eb;
-  return x ^ (x >> 31);
-}
-
-// The pairs of one side of the links: how many, and the sum of their hashes.
-struct PairSum {
-  explicit PairSum(uint64_t key) : key(key) {}
-  uint64_t key, count = 0, hashes = 0;
-  void add(int32_t actorOffset, int32_t movieOffset) {
-    count++;
-    hashes += pairHash(key, actorOffset, movieOffset);
-  }
-  bool operator==(const PairSum &other) const {
-    return count == other.count && hashes == other.hashes;
-  }
-};
-
-// A key the data cannot foresee; without a source of randomness, a fixed one.
-uint64_t freshKey() {
-  uint64_t key = 0x9e3779b97f4a7c15;
-  if (getentropy(&key, sizeof key) != 0) key = 0x9e3779b97f4a7c15;
-  return key;
-}
-
-}  // namespace
-
-bool MovieRecords::listsAgree() const {
-  int32_t actorCount, movieCount;
-  DataFault fault;
-  if (!decodeRecordCount(actors_, &actorCount, &fault) ||
-      !decodeRecordCount(movies_, &movieCount, &fault)) {
-    return false;
-  }
-  const uint64_t key = freshKey();
-  PairSum credited(key), cast(key);
-  std::string_view previousName;
-  for (int32_t i = 0; i < actorCount; i++) {
-    int32_t offset;
-    ActorRecord record;
-    if (!decodeTableEntry(actors_, i, &offset, &fault) || offset % 4 != 0 ||
-        !decodeActorRecord(actors_, offset, &record, &fault)) {
-      return false;
-    }
-    if (i > 0 && !(previousName < record.name)) return false;
-    previousName = record.name;
-    for (int32_t j = 0; j < record.credits.size(); j++) {
-      credited.add(offset, listEntry(actors_, record.credits, j));
-    }
-  }
-  std::string_view previousTitle;
-  int previousYear = 0;
-  for (int32_t i = 0; i < movieCount; i++) {
-    int32_t offset;
-    MovieRecord record;
-    if (!decodeTableEntry(movies_, i, &offset, &fault) || offset % 4 != 0 ||
-        !decodeMovieRecord(movies_, offset, &record, &fault)) {
-      return false;
-    }
-    int byTitle = previousTitle.compare(record.title);
-    if (i > 0 && !(byTitle < 0 || (byTitle == 0 && previousYear < record.year()))) return false;
-    previousTitle = record.title;
-    previousYear = record.year();
-    for (int32_t j = 0; j < record.cast.size(); j++) {
-      cast.add(listEntry(movies_, record.cast, j), offset);
-    }
-  }
-  return credited == cast;
-}
+bool MovieRecords::listsAgree() const { return ::listsAgree(actors_, movies_); }
 
 MovieRecords::List MovieRecords::credits(int32_t actorOffset) const {
   ActorRecord record;

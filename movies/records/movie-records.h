@@ -94,12 +94,10 @@ class MovieRecords {
   // The number of movie records, from the movie file's header.
   uint32_t movieCount() const;
 
-  // True when every lookup finds the record it names and the lists agree: each
-  // table is aligned, its keys rise strictly, and the (performer, film) pairs of
-  // the listed performers' credit lists are, counted with repeats, those of the
-  // listed films' cast lists (told by a count and a sum of hashes). Then a record
-  // reached by offset is what its lookup gives and every link can be followed
-  // from either end. False on any doubt; reads both files whole, reports nothing.
+  // True when every lookup finds the record it names and every link between a
+  // performer and a film is listed on both sides (records/list-agreement): then
+  // a record reached by offset is what its lookup gives, and a search may
+  // follow links from either end. False on any doubt; reads both files whole.
   bool listsAgree() const;
   // The year of the film at `movieOffset`, as getMovie decodes it.
   int movieYear(int32_t movieOffset) const;

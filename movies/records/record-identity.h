@@ -48,6 +48,7 @@ class RecordIdentity {
   // The actor record that getCredits of the name stored at `actorOffset` reads,
   // or -1 when that lookup returns false.
   int32_t actor(int32_t actorOffset) {
+    if (everyRecordItsOwn_) return actorOffset;
     if (actorsMarked()) {
       uint32_t slot = records_.actorSlot(actorOffset);
       if (actorsListed_.contains(slot)) {
@@ -64,6 +65,7 @@ class RecordIdentity {
 
   // The movie record that getCast of the film stored at `movieOffset` reads, or -1.
   int32_t movie(int32_t movieOffset) {
+    if (everyRecordItsOwn_) return movieOffset;
     if (moviesMarked()) {
       uint32_t slot = records_.movieSlot(movieOffset);
       if (moviesListed_.contains(slot)) {
@@ -88,10 +90,10 @@ class RecordIdentity {
   // True once the table is marked and its offsets rise: then listedInActorTable
   // answers, for the records that the table lists but namesakes that follow
   // another once the tables have been read whole.
-  bool actorsMarked() const { return actorsRise_; }
-  bool moviesMarked() const { return moviesRise_; }
+  bool actorsMarked() const { return actorsRise_ || everyRecordItsOwn_; }
+  bool moviesMarked() const { return moviesRise_ || everyRecordItsOwn_; }
   bool listedInActorTable(int32_t actorOffset) const {
-    return actorsListed_.contains(records_.actorSlot(actorOffset));
+    return everyRecordItsOwn_ || actorsListed_.contains(records_.actorSlot(actorOffset));
   }
 
   // Hints that the record at the offset will be resolved soon (prefetchActor),
@@ -101,13 +103,13 @@ class RecordIdentity {
   // nothing, and the compiler drops it.
   __attribute__((always_inline)) void prefetchActor(int32_t actorOffset) const {
     records_.prefetchActor(actorOffset);
-    if (actorsMarked()) {
+    if (actorsRise_ && !everyRecordItsOwn_) {
       if (!scanned_) records_.prefetchActor(actorOffset - 64);  // where the record before starts
       actorsListed_.prefetch(static_cast<uint32_t>(actorOffset) / 4);
     }
   }
   __attribute__((always_inline)) void prefetchMovieAround(int32_t movieOffset) const {
-    if (!moviesMarked()) return;
+    if (!moviesRise_ || everyRecordItsOwn_) return;
     if (scanned_) {
       moviesListed_.prefetch(static_cast<uint32_t>(movieOffset) / 4);
     } else {
@@ -118,6 +120,11 @@ class RecordIdentity {
 
   // Step 2 now, whatever the count of lookups.
   void markTables();
+
+  // For files whose lists agree (MovieRecords::listsAgree): every record
+  // reached by offset is then its own lookup's answer, and nothing more is
+  // looked up or marked.
+  void resolveEveryRecordToItself() { everyRecordItsOwn_ = true; }
 
  private:
   void countLookup() {
@@ -132,6 +139,7 @@ class RecordIdentity {
   size_t lookupsLeft_, resolutionsLeft_;
   bool marked_ = false, scanned_ = false;
   bool actorsRise_ = false, moviesRise_ = false;
+  bool everyRecordItsOwn_ = false;
   // The records that the tables list, but, once they are read whole, the
   // namesakes that follow another. Apart from the search's own sets: it looks
   // here once per record, and at its own sets once per entry met.

@@ -1,0 +1,18 @@
+// Whether two movie data files can be searched from both ends: every lookup
+// finds the record it names, and every link between a performer and a film is
+// listed on both sides. One pass over both files, in two threads.
+#ifndef MOVIES_RECORDS_LIST_AGREEMENT_H_
+#define MOVIES_RECORDS_LIST_AGREEMENT_H_
+
+#include "movies/records/movie-data-format.h"
+
+// True when each table's offsets rise, each entry is an aligned record lying
+// inside its file, the keys rise strictly (names; titles, then years), and the
+// (performer, film) pairs of the performers' credit lists are, counted with
+// repeats, those of the films' cast lists. The pairs are told by a count and a
+// sum of hashes keyed afresh for each call, so that no file can be laid out to
+// pass while its lists differ but by a chance of about 2^-64. False on any
+// doubt, or for any other layout; reads both files whole and reports nothing.
+bool listsAgree(const DataBytes &actors, const DataBytes &movies);
+
+#endif  // MOVIES_RECORDS_LIST_AGREEMENT_H_
