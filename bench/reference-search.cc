@@ -94,3 +94,23 @@ std::vector<int> linksFrom(const CreditGraph &graph, uint32_t source) {
   }
   return links;
 }
+
+std::vector<std::vector<uint32_t>> danglingTails(const CreditGraph &graph,
+                                                 const std::vector<int> &reached) {
+  std::vector<std::vector<uint32_t>> tails;
+  for (uint32_t end = 0; end < graph.performerCount(); end++) {
+    if (reached[end] < 0 || graph.credits(end).size() != 1) continue;
+    std::vector<uint32_t> tail{end};
+    uint32_t film = *graph.credits(end).begin();
+    // Bounded, so that a credit list naming one film twice cannot walk forever.
+    while (graph.cast(film).size() == 2 && tail.size() <= graph.performerCount()) {
+      const uint32_t *pair = graph.cast(film).begin();
+      tail.push_back(pair[0] == tail.back() ? pair[1] : pair[0]);
+      CreditGraph::Ids films = graph.credits(tail.back());
+      if (films.size() != 2) break;
+      film = films.first[0] == film ? films.first[1] : films.first[0];
+    }
+    if (tail.size() > 1) tails.push_back(std::move(tail));
+  }
+  return tails;
+}

@@ -25,4 +25,11 @@ uint32_t costarCount(const CreditGraph &graph, uint32_t performer);
 // The number of links from `source` to every performer, -1 where none leads.
 std::vector<int> linksFrom(const CreditGraph &graph, uint32_t source);
 
+// The tails of two-person films that hang off the performers `reached` puts at
+// some number of links (as linksFrom gives them), in the name order of their
+// free ends: each from its free end, a performer with one film, to the
+// performer it hangs from. Empty when there are none.
+std::vector<std::vector<uint32_t>> danglingTails(const CreditGraph &graph,
+                                                 const std::vector<int> &reached);
+
 #endif  // BENCH_REFERENCE_SEARCH_H_
