@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "movies/records/agreement-stamp.h"
+
 namespace {
 
 const uint64_t kLargestFile = INT32_MAX;  // offsets are signed 32-bit
@@ -164,6 +166,11 @@ bool writeMovieData(const MovieCredits &credits, const std::string &root, std::s
       written = false;
     }
     if (!written) unlink(file.temporaryPath.c_str());
+  }
+  // The lists agree by construction: both come from the same credits, every
+  // record is in its table under a key of its own.
+  for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
+    written = written && writeAgreementStamp(root + "/" + byteOrderFolder(order), problem);
   }
   return written;
 }

@@ -22,7 +22,8 @@ bool layOutMovieData(const MovieCredits &credits, ByteOrder order, MovieDataFile
                      std::string *problem);
 
 // Writes actordata and moviedata in both byte orders into <root>/little-endian/
-// and <root>/big-endian/, creating the folders. Existing files are replaced only
+// and <root>/big-endian/, creating the folders, each with a note that its lists
+// agree (records/agreement-stamp). Existing files are replaced only
 // once all four new ones are complete. Returns false with `problem` set, and the
 // old files left in place, when anything cannot be written.
 bool writeMovieData(const MovieCredits &credits, const std::string &root, std::string *problem);

@@ -218,7 +218,8 @@ SearchEnd searchFromOneEnd(const MovieRecords &records, RecordIdentity &identity
 // Searches from one end first: most pairs are near, and for them the look over
 // both files that the search from both ends needs would cost more than the
 // whole search. Past `queuedBeforeBothEnds` performers, when the lists agree,
-// it starts again over the performers and films on the shortest chains alone.
+// it starts again over the performers and films on the shortest chains alone;
+// when they are known to agree already, it starts there.
 bool findShortestChain(const MovieRecords &records, const std::string &source,
                        const std::string &dest, path *chain, size_t lookupsBeforeMarking,
                        size_t queuedBeforeBothEnds) {
@@ -229,8 +230,9 @@ bool findShortestChain(const MovieRecords &records, const std::string &source,
   bool searchingInReverse = records.credits(start).size() > records.credits(target).size();
   if (searchingInReverse) std::swap(start, target);
   const std::string &targetName = searchingInReverse ? source : dest;
-  SearchEnd end;
-  {
+  // Files whose lists are known to agree go straight to both ends.
+  SearchEnd end = SearchEnd::kGrownPastLimit;
+  if (!records.listsKnownToAgree()) {
     TargetTest isTarget(records, identity, target, targetName);
     end = searchFromOneEnd(records, identity, start, isTarget, nullptr, queuedBeforeBothEnds,
                            searchingInReverse, chain);

@@ -217,10 +217,12 @@ bool listsAgree(const DataBytes &actors, const DataBytes &movies) {
   Share first = {&actors, &movies, hash, 0, actorCount / 2, 0, movieCount / 2, {}, {}, false};
   Share second = {&actors,    &movies, hash, actorCount / 2, actorCount, movieCount / 2,
                   movieCount, {},      {},   false};
-  // The pass is bound by reading the files: two threads read them in about half
-  // the time. Without a second thread, this one does it all.
+  // The pass is bound by reading the files: on large files two threads read
+  // them in about half the time. Without a second thread, this one does it all.
+  const uint64_t kBytesWorthAThread = uint64_t{1} << 22;
   pthread_t helper;
-  bool helped = pthread_create(&helper, nullptr, sumShare, &second) == 0;
+  bool helped = uint64_t{actors.size()} + movies.size() >= kBytesWorthAThread &&
+                pthread_create(&helper, nullptr, sumShare, &second) == 0;
   sumShare(&first);
   if (helped) {
     pthread_join(helper, nullptr);

@@ -1,9 +1,13 @@
 #include "movies/records/movie-data-folder.h"
 
+#include "movies/records/agreement-stamp.h"
+
 MovieDataFolder::MovieDataFolder(const std::string &directory)
     : actors_(mapWholeFile(directory + "/actordata")),
       movies_(mapWholeFile(directory + "/moviedata")),
-      records_(mappedBytes(actors_), actors_.path, mappedBytes(movies_), movies_.path) {}
+      records_(mappedBytes(actors_), actors_.path, mappedBytes(movies_), movies_.path) {
+  if (agreementStamped(directory, actors_.fd, movies_.fd)) records_.noteListsAgree();
+}
 
 MovieDataFolder::~MovieDataFolder() {
   unmapWholeFile(actors_);

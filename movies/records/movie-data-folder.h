@@ -10,7 +10,8 @@
 
 class MovieDataFolder {
  public:
-  // Maps <directory>/actordata and <directory>/moviedata; reports nothing.
+  // Maps <directory>/actordata and <directory>/moviedata; reports nothing. A
+  // note from castdb that their lists agree (records/agreement-stamp) is taken.
   explicit MovieDataFolder(const std::string &directory);
   ~MovieDataFolder();
   MovieDataFolder(const MovieDataFolder &) = delete;

@@ -147,7 +147,12 @@ int32_t MovieRecords::findMovie(const film &movie) const {
   return this->movie(offset) == movie ? offset : -1;
 }
 
-bool MovieRecords::listsAgree() const { return ::listsAgree(actors_, movies_); }
+bool MovieRecords::listsAgree() const {
+  if (agreement_ == Agreement::kUnknown) {
+    agreement_ = ::listsAgree(actors_, movies_) ? Agreement::kAgree : Agreement::kDisagree;
+  }
+  return agreement_ == Agreement::kAgree;
+}
 
 MovieRecords::List MovieRecords::credits(int32_t actorOffset) const {
   ActorRecord record;

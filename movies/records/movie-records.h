@@ -97,8 +97,14 @@ class MovieRecords {
   // True when every lookup finds the record it names and every link between a
   // performer and a film is listed on both sides (records/list-agreement): then
   // a record reached by offset is what its lookup gives, and a search may
-  // follow links from either end. False on any doubt; reads both files whole.
+  // follow links from either end. False on any doubt. Reads both files whole
+  // the first time unless noteListsAgree() came first; the answer is kept.
   bool listsAgree() const;
+  // Whether listsAgree() is known to be true without reading the files.
+  bool listsKnownToAgree() const { return agreement_ == Agreement::kAgree; }
+  // Takes the lists as agreeing without reading them: for files that a note
+  // beside them vouches for (records/agreement-stamp).
+  void noteListsAgree() { agreement_ = Agreement::kAgree; }
   // The year of the film at `movieOffset`, as getMovie decodes it.
   int movieYear(int32_t movieOffset) const;
   std::string_view movieTitle(int32_t movieOffset) const {
@@ -196,6 +202,8 @@ class MovieRecords {
   DataBytes movies_;
   std::string actorPath_;
   std::string moviePath_;
+  enum class Agreement { kUnknown, kAgree, kDisagree };
+  mutable Agreement agreement_ = Agreement::kUnknown;  // listsAgree(), once known
 };
 
 #endif  // MOVIES_RECORDS_MOVIE_RECORDS_H_

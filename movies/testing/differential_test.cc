@@ -318,14 +318,23 @@ size_t environmentNumber(const char *name, size_t fallback) {
 // The points at which the fast code marks the tables and reads them whole
 // (RecordIdentity): at once, early, midway, late, never.
 const size_t kMarkingPoints[] = {0, 2, 9, 40, SIZE_MAX};
-// The chain search at every marking point from one end alone, and turning to
-// growing from both ends at once or early (when the lists agree).
+// The chain search at every marking point from one end alone, turning to
+// growing from both ends at once or early (when the lists agree), and starting
+// there when the lists are known to agree beforehand, as castdb's note tells.
 struct ChainSearchPoints {
   size_t marking, bothEnds;
+  bool agreementNoted;
 };
-const ChainSearchPoints kChainSearchPoints[] = {
-    {0, SIZE_MAX},        {2, SIZE_MAX}, {9, SIZE_MAX}, {40, SIZE_MAX}, {SIZE_MAX, SIZE_MAX},
-    {kScaledToTables, 0}, {0, 0},        {9, 3},        {SIZE_MAX, 3}};
+const ChainSearchPoints kChainSearchPoints[] = {{0, SIZE_MAX, false},
+                                                {2, SIZE_MAX, false},
+                                                {9, SIZE_MAX, false},
+                                                {40, SIZE_MAX, false},
+                                                {SIZE_MAX, SIZE_MAX, false},
+                                                {kScaledToTables, 0, false},
+                                                {0, 0, false},
+                                                {9, 3, false},
+                                                {SIZE_MAX, 3, false},
+                                                {kScaledToTables, kQueuedBeforeBothEnds, true}};
 
 TEST(DifferentialTest, FastProgramsPrintWhatTheLookupsGive) {
   size_t seeds = environmentNumber("DIFF_SEEDS", 300);
@@ -342,7 +351,11 @@ TEST(DifferentialTest, FastProgramsPrintWhatTheLookupsGive) {
     std::string damage;
     ASSERT_TRUE(db.good() && mapped.usable(&damage)) << damage;
     const MovieRecords &records = mapped.records();
-    if (records.listsAgree()) agreeing++;
+    // Copies made before the lists are checked: each chain search finds out
+    // afresh whether they agree.
+    const MovieRecords unchecked = records;
+    const bool listsAgree = MovieRecords(unchecked).listsAgree();
+    if (listsAgree) agreeing++;
 
     std::vector<std::string> names, known;
     for (const RawActor &actor : data.actors) names.push_back(actor.name);
@@ -396,12 +409,15 @@ TEST(DifferentialTest, FastProgramsPrintWhatTheLookupsGive) {
                        ? -1
                        : static_cast<int>(std::count(expected.begin(), expected.end(), '\t'))]++;
       for (const ChainSearchPoints &points : kChainSearchPoints) {
+        MovieRecords searched = unchecked;
+        if (points.agreementNoted && listsAgree) searched.noteListsAgree();
         std::ostringstream out;
-        printShortestChain(records, pair.first, pair.second, out, points.marking, points.bothEnds);
+        printShortestChain(searched, pair.first, pair.second, out, points.marking, points.bothEnds);
         if (out.str() != expected) {
           fail("castchain \"" + pair.first + "\" to \"" + pair.second + "\", marking after " +
                    std::to_string(points.marking) + ", both ends after " +
-                   std::to_string(points.bothEnds),
+                   std::to_string(points.bothEnds) +
+                   (points.agreementNoted ? ", agreement noted" : ""),
                expected, out.str());
           break;
         }

@@ -1,0 +1,111 @@
+#include "movies/records/agreement-stamp.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "support/regular-file.h"
+
+// File times tick coarsely (every few milliseconds): a file written again in
+// the tick of its last change keeps its change time. So the note counts only
+// when it was written in a later tick than both files last changed: any later
+// change to a file then gives it a change time no earlier than the note's,
+// which voids the note even when the tick is the note's own.
+
+namespace {
+
+bool earlier(const struct timespec &a, const struct timespec &b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// The file as the note names it.
+std::string describe(const struct stat &status) {
+  char line[200];
+  snprintf(line, sizeof line, "%llu %llu %lld %lld.%09ld %lld.%09ld",
+           static_cast<unsigned long long>(status.st_dev),
+           static_cast<unsigned long long>(status.st_ino), static_cast<long long>(status.st_size),
+           static_cast<long long>(status.st_mtim.tv_sec), static_cast<long>(status.st_mtim.tv_nsec),
+           static_cast<long long>(status.st_ctim.tv_sec),
+           static_cast<long>(status.st_ctim.tv_nsec));
+  return line;
+}
+
+std::string noteFor(const struct stat &actors, const struct stat &movies) {
+  return "lists agree\nactordata " + describe(actors) + "\nmoviedata " + describe(movies) + "\n";
+}
+
+// Whether a note last modified at `noteTime` came after both files' changes.
+bool writtenAfter(const struct timespec &noteTime, const struct stat &actors,
+                  const struct stat &movies) {
+  return earlier(actors.st_ctim, noteTime) && earlier(movies.st_ctim, noteTime);
+}
+
+bool failed(const std::string &what, std::string *problem) {
+  *problem = what + ": " + strerror(errno);
+  return false;
+}
+
+// Writes `note` to `path` whole, aside and then renamed, so that a reader
+// never sees half a note; sets `written` to the note's status.
+bool writeNote(const std::string &path, const std::string &note, struct stat *written,
+               std::string *problem) {
+  std::string temporary = path + ".new";
+  FILE *out = fopen(temporary.c_str(), "w");
+  if (out == nullptr) return failed("cannot write " + temporary, problem);
+  bool ok = fputs(note.c_str(), out) >= 0;
+  ok = fclose(out) == 0 && ok;
+  if (!ok || rename(temporary.c_str(), path.c_str()) != 0 || stat(path.c_str(), written) != 0) {
+    failed("cannot write " + path, problem);
+    unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool writeAgreementStamp(const std::string &folder, std::string *problem) {
+  struct stat actors, movies;
+  if (stat((folder + "/actordata").c_str(), &actors) != 0 ||
+      stat((folder + "/moviedata").c_str(), &movies) != 0) {
+    return failed("cannot look at the data files in " + folder, problem);
+  }
+  const std::string path = folder + "/" + kAgreementStampName, note = noteFor(actors, movies);
+  // A tick is a few milliseconds; a clock that does not move in a second is
+  // given up on, and the files are then read whole when searched.
+  for (int attempt = 0; attempt < 500; attempt++) {
+    struct stat written;
+    if (!writeNote(path, note, &written, problem)) return false;
+    if (writtenAfter(written.st_mtim, actors, movies)) return true;
+    const struct timespec kWait = {0, 2000000};
+    nanosleep(&kWait, nullptr);
+  }
+  unlink(path.c_str());
+  return true;
+}
+
+bool agreementStamped(const std::string &folder, int actorsFd, int moviesFd) {
+  struct stat actors, movies, noteStatus;
+  if (actorsFd < 0 || moviesFd < 0 || fstat(actorsFd, &actors) != 0 ||
+      fstat(moviesFd, &movies) != 0) {
+    return false;
+  }
+  int fd;
+  std::string err;
+  if (!openRegularFile(folder + "/" + kAgreementStampName, &fd, &err)) return false;
+  std::string expected = noteFor(actors, movies), contents;
+  char buffer[512];
+  ssize_t got = 0;
+  bool status = fstat(fd, &noteStatus) == 0;
+  while (status && contents.size() <= expected.size() &&
+         (got = read(fd, buffer, sizeof buffer)) > 0) {
+    contents.append(buffer, static_cast<size_t>(got));
+  }
+  close(fd);
+  return status && got == 0 && contents == expected &&
+         writtenAfter(noteStatus.st_mtim, actors, movies);
+}
