@@ -65,8 +65,8 @@ uint32_t firstMarked(const uint64_t (&marks)[4]) {
 }
 
 // Reads the records of one table in table order and sums the pairs of their
-// lists. Records must lie in the order of the table, so that the pass runs
-// through the file once.
+// lists. Where the records lie in that order, as castdb lays them out, the
+// pass runs through the file once.
 class TableWalk {
  public:
   // `keyBytes`: what follows a key's NUL and belongs to the key (the year byte
@@ -113,11 +113,11 @@ class TableWalk {
   }
 
   // Decodes table entry `index` after the previous one: true when it is an
-  // aligned record after the previous one, inside the file, with a key after
-  // the previous key. Inlined into the loop: it runs once per record.
+  // aligned record inside the file with a key after the previous key. Inlined
+  // into the loop: it runs once per record.
   __attribute__((always_inline)) bool next(int32_t index) {
     int32_t offset = offsetAt(file_.at(4 + int64_t{4} * index));
-    if (offset <= offset_ || offset % 4 != 0 || static_cast<uint32_t>(offset) >= file_.size()) {
+    if (offset < 0 || offset % 4 != 0 || static_cast<uint32_t>(offset) >= file_.size()) {
       return false;
     }
     const unsigned char *key = file_.at(offset);

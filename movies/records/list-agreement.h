@@ -6,13 +6,13 @@
 
 #include "movies/records/movie-data-format.h"
 
-// True when each table's offsets rise, each entry is an aligned record lying
-// inside its file, the keys rise strictly (names; titles, then years), and the
+// True when each table entry is an aligned record lying inside its file, the
+// keys rise strictly through each table (names; titles, then years), and the
 // (performer, film) pairs of the performers' credit lists are, counted with
 // repeats, those of the films' cast lists. The pairs are told by a count and a
 // sum of hashes keyed afresh for each call, so that no file can be laid out to
 // pass while its lists differ but by a chance of about 2^-64. False on any
-// doubt, or for any other layout; reads both files whole and reports nothing.
+// doubt; reads both files whole and reports nothing.
 bool listsAgree(const DataBytes &actors, const DataBytes &movies);
 
 #endif  // MOVIES_RECORDS_LIST_AGREEMENT_H_

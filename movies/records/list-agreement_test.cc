@@ -121,12 +121,10 @@ TEST(ListAgreementTest, TellsFilesThatCanBeSearchedFromBothEnds) {
          f->movieData[offsetOf(f->movieData, "Dusk", 1990) + 5] =
              static_cast<unsigned char>(1844 - 1900);
        }},
-      {"table offsets that do not rise", false,
-       [](MovieDataFiles *f) {
-         int32_t first = offsetAt(f->actorData, 0), second = offsetAt(f->actorData, 1);
-         storeInt32(&f->actorData, 4, second);
-         storeInt32(&f->actorData, 8, first);
-       }},
+      {"a table naming one record twice", false,
+       [](MovieDataFiles *f) { storeInt32(&f->actorData, 8, offsetAt(f->actorData, 0)); }},
+      {"a table entry between records", false,
+       [](MovieDataFiles *f) { storeInt32(&f->actorData, 8, offsetAt(f->actorData, 1) + 2); }},
       {"a film left out of its table", false,
        [](MovieDataFiles *f) { storeInt32(&f->movieData, 0, offsetAt(f->movieData, 0) / 4 - 2); }},
       {"a credit count one too many", false,
