@@ -11,8 +11,8 @@
 // the casts of the far side's films, the costliest step of all. The cost is
 // told without reading the records, from the average list of each kind: the
 // files hold as many credits as cast entries, so a film's cast is on average
-// the number of performers over the number of films times a performer's
-// credit list.
+// as much longer than a performer's credit list as there are more performers
+// than films.
 
 namespace {
 
@@ -89,7 +89,7 @@ class Side {
 
   int depth() const { return static_cast<int>(steps_.size()) - 1; }
   const std::vector<int32_t> &step(int k) const { return steps_[k]; }
-  // The list entries that growing reads, times the number of credits.
+  // In proportion to the list entries that growing reads.
   uint64_t nextCost() const { return steps_.back().size() * weight(isFilmStep(depth())); }
   // The step at which the record was met, or -1.
   int stepOf(int32_t offset, bool film) const { return met_.stepOf(keyOf(offset, film)); }
@@ -156,7 +156,7 @@ class Side {
   MovieRecords::List linksOf(int32_t record, bool film) const {
     return film ? records_.cast(record) : records_.credits(record);
   }
-  // A record's list length on average, times the number of credits.
+  // In proportion to a record's list length on average.
   uint64_t weight(bool film) const { return film ? filmWeight_ : performerWeight_; }
 
   void prefetch(int32_t record, bool film) const {

@@ -10,9 +10,9 @@
 // keys rise strictly through each table (names; titles, then years), and the
 // (performer, film) pairs of the performers' credit lists are, counted with
 // repeats, those of the films' cast lists. The pairs are told by a count and a
-// sum of hashes keyed afresh for each call, so that no file can be laid out to
-// pass while its lists differ but by a chance of about 2^-64. False on any
-// doubt; reads both files whole and reports nothing.
+// sum of hashes keyed afresh for each call: lists that differ pass only by a
+// chance of the order of 2^-64, and no file can be laid out to make them pass.
+// False on any doubt; reads both files whole and reports nothing.
 bool listsAgree(const DataBytes &actors, const DataBytes &movies);
 
 #endif  // MOVIES_RECORDS_LIST_AGREEMENT_H_
