@@ -1,7 +1,6 @@
 #include "movies/records/agreement-stamp.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>

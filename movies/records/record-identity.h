@@ -89,7 +89,8 @@ class RecordIdentity {
 
   // True once the table is marked and its offsets rise: then listedInActorTable
   // answers, for the records that the table lists but namesakes that follow
-  // another once the tables have been read whole.
+  // another once the tables have been read whole. Once every record resolves to
+  // itself, every record counts as listed.
   bool actorsMarked() const { return actorsRise_ || everyRecordItsOwn_; }
   bool moviesMarked() const { return moviesRise_ || everyRecordItsOwn_; }
   bool listedInActorTable(int32_t actorOffset) const {
