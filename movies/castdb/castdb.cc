@@ -224,7 +224,7 @@ static int find(int argc, char **argv) {
   std::string typed;
   for (const std::string &word : words) typed += (typed.empty() ? "" : " ") + word;
 
-  NameFolder folder;
+  TextFolder folder;
   NameQuery query;
   NameSearchResult result;
   std::string problem;

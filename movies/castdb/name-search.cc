@@ -15,7 +15,7 @@ static std::string caseBitsOf(const std::string &folded) {
   return bits;
 }
 
-bool NameQuery::fromTypedWords(const std::vector<std::string> &words, NameFolder *folder,
+bool NameQuery::fromTypedWords(const std::vector<std::string> &words, TextFolder *folder,
                                NameQuery *query, std::string *err) {
   query->words_.clear();
   query->phrase_.clear();
@@ -322,7 +322,7 @@ ScannedName scanName(const unsigned char *start, const unsigned char *end,
 // only names that may hold the longest word are checked for every word.
 // False with `err` when the file's names lie outside it or folding fails.
 bool rankNames(const MappedFile &file, const std::string &path, ByteOrder order, bool isMovieFile,
-               const NameQuery &query, NameFolder *folder, BestCandidates *best, std::string *err) {
+               const NameQuery &query, TextFolder *folder, BestCandidates *best, std::string *err) {
   DataBytes bytes = file.bytes(order);
   int32_t count;
   if (!bytes.readInt32(0, &count) || count < 0 || !bytes.holds(4, int64_t{4} * count)) {
@@ -367,7 +367,7 @@ bool rankNames(const MappedFile &file, const std::string &path, ByteOrder order,
 }
 
 bool searchFile(const std::string &path, ByteOrder order, bool isMovieFile, const NameQuery &query,
-                NameFolder *folder, size_t limit, FoundNames *found, std::string *err) {
+                TextFolder *folder, size_t limit, FoundNames *found, std::string *err) {
   MappedFile file;
   if (!file.map(path, err)) return false;
   BestCandidates best(limit);
@@ -385,7 +385,7 @@ bool searchFile(const std::string &path, ByteOrder order, bool isMovieFile, cons
 }  // namespace
 
 bool searchNames(const std::string &dataDir, ByteOrder order, const NameQuery &query,
-                 NameFolder *folder, size_t limit, NameSearchResult *result, std::string *err) {
+                 TextFolder *folder, size_t limit, NameSearchResult *result, std::string *err) {
   if (query.empty()) {
     *err = "the query has no words";
     return false;

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "movies/castdb/name-fold.h"
 #include "movies/records/movie-data-format.h"
+#include "support/text-fold.h"
 
 // How well a stored name answers a query; the better ranks are listed first.
 enum class NameRank { kExact, kStartsWith, kContains, kNone };
@@ -21,7 +21,7 @@ enum class NameRank { kExact, kStartsWith, kContains, kNone };
 class NameQuery {
  public:
   // Sets `query` to `words` as typed, folded; false with `err` when folding fails.
-  static bool fromTypedWords(const std::vector<std::string> &words, NameFolder *folder,
+  static bool fromTypedWords(const std::vector<std::string> &words, TextFolder *folder,
                              NameQuery *query, std::string *err);
 
   // kExact when the folded name is the words with single blanks between them,
@@ -76,6 +76,6 @@ struct NameSearchResult {
 // naming the file when a file cannot be mapped or its names lie outside it, or
 // when the query is empty.
 bool searchNames(const std::string &dataDir, ByteOrder order, const NameQuery &query,
-                 NameFolder *folder, size_t limit, NameSearchResult *result, std::string *err);
+                 TextFolder *folder, size_t limit, NameSearchResult *result, std::string *err);
 
 #endif  // MOVIES_CASTDB_NAME_SEARCH_H_

@@ -1,4 +1,4 @@
-#include "movies/castdb/name-fold.h"
+#include "support/text-fold.h"
 
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
@@ -9,11 +9,11 @@
 // lower-case forms that lowering keeps apart (final sigma).
 static const char kFoldRules[] = "NFD; [:Nonspacing Mark:] Remove; Latin-ASCII; Lower; NFC";
 
-NameFolder::NameFolder() = default;
+TextFolder::TextFolder() = default;
 
-NameFolder::~NameFolder() = default;
+TextFolder::~TextFolder() = default;
 
-bool NameFolder::setUp(std::string *err) {
+bool TextFolder::setUp(std::string *err) {
   if (transliterator_ != nullptr) return true;
   UErrorCode status = U_ZERO_ERROR;
   transliterator_.reset(icu::Transliterator::createInstance(kFoldRules, UTRANS_FORWARD, status));
@@ -23,7 +23,7 @@ bool NameFolder::setUp(std::string *err) {
   return false;
 }
 
-bool NameFolder::foldWhole(std::string_view text, std::string *folded, std::string *err) {
+bool TextFolder::foldWhole(std::string_view text, std::string *folded, std::string *err) {
   if (!setUp(err)) return false;
   icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
       icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
@@ -34,7 +34,7 @@ bool NameFolder::foldWhole(std::string_view text, std::string *folded, std::stri
   return true;
 }
 
-const std::string *NameFolder::foldedCharacter(int32_t character, std::string *err) {
+const std::string *TextFolder::foldedCharacter(int32_t character, std::string *err) {
   auto known = foldedCharacters_.find(character);
   if (known != foldedCharacters_.end()) return &known->second;
   char utf8[U8_MAX_LENGTH];
@@ -45,7 +45,7 @@ const std::string *NameFolder::foldedCharacter(int32_t character, std::string *e
   return &(foldedCharacters_[character] = folded);
 }
 
-bool NameFolder::fold(std::string_view text, std::string *folded, std::string *err) {
+bool TextFolder::fold(std::string_view text, std::string *folded, std::string *err) {
   folded->clear();
   const char *bytes = text.data();
   int32_t length = static_cast<int32_t>(text.size());

@@ -1,8 +1,8 @@
-// Folds names for matching as people type them: lower case, accents and other
+// Folds text for matching as people type it: lower case, accents and other
 // marks removed, Latin letters spelled in ASCII ("É" and "é" give "e", "Ø" gives
 // "o", "ß" gives "ss"), using ICU's transliteration.
-#ifndef MOVIES_CASTDB_NAME_FOLD_H_
-#define MOVIES_CASTDB_NAME_FOLD_H_
+#ifndef SUPPORT_TEXT_FOLD_H_
+#define SUPPORT_TEXT_FOLD_H_
 
 #include <unicode/uversion.h>
 
@@ -17,12 +17,12 @@ U_NAMESPACE_END
 
 // The transliteration is set up on the first character beyond ASCII, as setting
 // it up costs more than searching a large database of ASCII names.
-class NameFolder {
+class TextFolder {
  public:
-  NameFolder();
-  ~NameFolder();
-  NameFolder(const NameFolder &) = delete;
-  NameFolder &operator=(const NameFolder &) = delete;
+  TextFolder();
+  ~TextFolder();
+  TextFolder(const TextFolder &) = delete;
+  TextFolder &operator=(const TextFolder &) = delete;
 
   // Replaces `folded` with the folded form of the UTF-8 `text` and returns true.
   // ASCII is only lowered; every other character is folded alone and
@@ -42,4 +42,4 @@ class NameFolder {
   std::unordered_map<int32_t, std::string> foldedCharacters_;
 };
 
-#endif  // MOVIES_CASTDB_NAME_FOLD_H_
+#endif  // SUPPORT_TEXT_FOLD_H_

@@ -1,0 +1,54 @@
+#include "support/text-fold.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <utility>
+
+namespace {
+
+TEST(TextFolderTest, FoldsCaseAccentsAndLatinLetters) {
+  TextFolder folder;
+  std::string err;
+  const std::pair<std::string, std::string> cases[] = {
+      {"Evander QUILFORD", "evander quilford"},
+      {"Ren\xc3\xa9"
+       "e",
+       "renee"},  // é precomposed
+      {"Rene\xcc\x81"
+       "e",
+       "renee"},                      // e and a combining acute
+      {"\xc3\x98ystein", "oystein"},  // Ø has no decomposition
+      {"Stra\xc3\x9f"
+       "e",
+       "strasse"},  // ß
+      {"\xce\xa3\xce\xbf\xcf\x86\xce\xaf\xce\xb1", "\xcf\x83\xce\xbf\xcf\x86\xce\xb9\xce\xb1"},
+      {"caf\xff", "caf\xff"},  // not UTF-8: kept
+  };
+  std::string folded;
+  for (const auto &[text, expected] : cases) {
+    ASSERT_TRUE(folder.fold(text, &folded, &err)) << err;
+    EXPECT_EQ(expected, folded) << text;
+  }
+}
+
+// The per-character shortcut against folding each whole text at once.
+TEST(TextFolderTest, AgreesWithFoldingWholeTexts) {
+  TextFolder folder;
+  std::string err;
+  const char *pieces[] = {
+      "a",        "Z",        " ",        "-",        "\xc3\xa9", "\xc3\x89",     "\xc3\x98",
+      "\xc3\x9f", "\xcc\x81", "\xc5\x81", "\xce\xa3", "\xd0\x96", "\xef\xac\x81", "(II)"};
+  std::mt19937 random(16);
+  std::string folded, foldedWhole;
+  for (int i = 0; i < 2000; i++) {
+    std::string text;
+    for (int n = random() % 8; n > 0; n--) text += pieces[random() % std::size(pieces)];
+    ASSERT_TRUE(folder.fold(text, &folded, &err)) << err;
+    ASSERT_TRUE(folder.foldWhole(text, &foldedWhole, &err)) << err;
+    EXPECT_EQ(foldedWhole, folded) << text;
+  }
+}
+
+}  // namespace
