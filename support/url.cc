@@ -5,6 +5,8 @@
 #include <string.h>
 #include <strings.h>
 
+#include <string>
+
 namespace {
 
 constexpr size_t kHttpPrefixLength = sizeof(kHttpPrefix) - 1;
@@ -106,4 +108,129 @@ void URLDispose(url *u) {
   free(u->fullName);
   free(u->serverName);
   free(u->fileName);
+}
+
+namespace {
+
+// An address cut into the parts of RFC 3986, section 3; every part holds its
+// delimiters but the scheme's (authority "//host:81", query "?q").
+struct AddressParts {
+  std::string scheme;  // "http" or "https", lower case
+  std::string authority;
+  std::string path;
+  std::string query;
+};
+
+// Length of the scheme at the start of text ("mailto" of "mailto:x"), or 0.
+size_t SchemeLength(const char *text) {
+  if (!isalpha(static_cast<unsigned char>(text[0]))) return 0;
+  size_t length = 1;
+  while (isalnum(static_cast<unsigned char>(text[length])) || text[length] == '+' ||
+         text[length] == '-' || text[length] == '.') {
+    length++;
+  }
+  return text[length] == ':' ? length : 0;
+}
+
+// Splits what follows the scheme: authority, path and query; the fragment goes.
+void SplitAfterScheme(const std::string &rest, AddressParts *parts) {
+  std::string text = rest.substr(0, rest.find('#'));
+  size_t pathStart = 0;
+  if (text.compare(0, 2, "//") == 0) {
+    pathStart = text.find_first_of("/?", 2);
+    if (pathStart == std::string::npos) pathStart = text.size();
+    parts->authority = text.substr(0, pathStart);
+  }
+  size_t queryStart = text.find('?', pathStart);
+  if (queryStart == std::string::npos) queryStart = text.size();
+  parts->path = text.substr(pathStart, queryStart - pathStart);
+  parts->query = text.substr(queryStart);
+}
+
+// The base as the web sees it: a missing prefix means plain HTTP, and the server
+// part always stands first.
+AddressParts SplitBase(const char *base) {
+  AddressParts parts;
+  const char *rest = base;
+  parts.scheme = "http";
+  if (HasHttpsPrefix(base)) {
+    parts.scheme = "https";
+    rest = base + kHttpsPrefixLength;
+  } else if (HasHttpPrefix(base)) {
+    rest = base + kHttpPrefixLength;
+  }
+  SplitAfterScheme(std::string("//") + rest, &parts);
+  return parts;
+}
+
+// RFC 3986, section 5.2.4.
+std::string RemoveDotSegments(std::string input) {
+  std::string output;
+  while (!input.empty()) {
+    if (input.compare(0, 3, "../") == 0) {
+      input.erase(0, 3);
+    } else if (input.compare(0, 2, "./") == 0) {
+      input.erase(0, 2);
+    } else if (input.compare(0, 3, "/./") == 0) {
+      input.erase(0, 2);
+    } else if (input == "/.") {
+      input = "/";
+    } else if (input.compare(0, 4, "/../") == 0 || input == "/..") {
+      input = input.size() == 3 ? "/" : input.substr(3);
+      size_t last = output.rfind('/');
+      output.erase(last == std::string::npos ? 0 : last);
+    } else if (input == "." || input == "..") {
+      input.clear();
+    } else {
+      size_t next = input.find('/', 1);
+      if (next == std::string::npos) next = input.size();
+      output += input.substr(0, next);
+      input.erase(0, next);
+    }
+  }
+  return output;
+}
+
+// RFC 3986, section 5.2.3.
+std::string MergePaths(const AddressParts &base, const std::string &path) {
+  if (!base.authority.empty() && base.path.empty()) return "/" + path;
+  size_t last = base.path.rfind('/');
+  return last == std::string::npos ? path : base.path.substr(0, last + 1) + path;
+}
+
+}  // namespace
+
+bool URLIsRelativeReference(const char *reference) {
+  if (SchemeLength(reference) > 0) return false;
+  size_t segment = strcspn(reference, "/?#");
+  return memchr(reference, ':', segment) == NULL;
+}
+
+char *URLResolveReference(const char *base, const char *reference) {
+  if (HasHttpPrefix(reference) || HasHttpsPrefix(reference)) {
+    size_t length = strcspn(reference, "#");
+    return CopyOf(reference, length);
+  }
+  if (SchemeLength(reference) > 0) return NULL;
+  AddressParts from = SplitBase(base);
+  AddressParts ref;
+  SplitAfterScheme(reference, &ref);
+  AddressParts to;
+  to.scheme = from.scheme;
+  if (!ref.authority.empty()) {
+    to.authority = ref.authority;
+    to.path = RemoveDotSegments(ref.path);
+    to.query = ref.query;
+  } else {
+    to.authority = from.authority;
+    if (ref.path.empty()) {
+      to.path = from.path;
+      to.query = ref.query.empty() ? from.query : ref.query;
+    } else {
+      to.path = RemoveDotSegments(ref.path[0] == '/' ? ref.path : MergePaths(from, ref.path));
+      to.query = ref.query;
+    }
+  }
+  std::string resolved = to.scheme + ":" + to.authority + to.path + to.query;
+  return CopyOf(resolved.c_str(), resolved.size());
 }

@@ -37,6 +37,19 @@ void URLNewAbsolute(url *u, const char *path);
 // scheme. Dot segments are kept as they are.
 void URLNewRelative(url *u, const url *parent, const char *path);
 
+// True when reference is relative in the web's sense (RFC 3986): it names no
+// scheme ("http:", "mailto:") and its first segment holds no ':', so that
+// "/a", "../a", "a/b", "//host/a" and "?q" are relative and "host:81/a" is not.
+bool URLIsRelativeReference(const char *reference);
+
+// The address that reference names when read against base, as the web resolves
+// links (RFC 3986, section 5): dot segments removed and any fragment dropped, with
+// the scheme prefix spelled out ("http://host/a/c"). base is an address as
+// URLNewAbsolute takes it (without a prefix it is plain HTTP). A reference with a
+// scheme prefix of its own is returned as it is, fragment dropped. The text is
+// the caller's to free; NULL when reference names another scheme.
+char *URLResolveReference(const char *base, const char *reference);
+
 // Releases the record's texts.
 void URLDispose(url *u);
 

@@ -1,6 +1,9 @@
 #include "support/url.h"
 
+#include <stdlib.h>
+
 #include <string>
+#include <utility>
 
 #include "gtest/gtest.h"
 
@@ -148,6 +151,70 @@ TEST(URLNewRelativeTest, CutsTheComposedAddressTo2047Characters) {
   EXPECT_EQ(std::string(u.fullName), expected);
   URLDispose(&u);
   URLDispose(&parent);
+}
+
+// The examples of RFC 3986, section 5.4, on the base "http://a/b/c/d;p?q", and
+// what a base without a scheme prefix or with a fragment gives.
+TEST(URLResolveReferenceTest, ResolvesAsTheWebDoes) {
+  struct Case {
+    const char *base;
+    const char *reference;
+    const char *expected;  // NULL: not resolved
+  } cases[] = {
+      {"http://a/b/c/d;p?q", "g", "http://a/b/c/g"},
+      {"http://a/b/c/d;p?q", "./g", "http://a/b/c/g"},
+      {"http://a/b/c/d;p?q", "g/", "http://a/b/c/g/"},
+      {"http://a/b/c/d;p?q", "/g", "http://a/g"},
+      {"http://a/b/c/d;p?q", "//g", "http://g"},
+      {"http://a/b/c/d;p?q", "?y", "http://a/b/c/d;p?y"},
+      {"http://a/b/c/d;p?q", "g?y", "http://a/b/c/g?y"},
+      {"http://a/b/c/d;p?q", "#s", "http://a/b/c/d;p?q"},
+      {"http://a/b/c/d;p?q", "g#s", "http://a/b/c/g"},
+      {"http://a/b/c/d;p?q", "", "http://a/b/c/d;p?q"},
+      {"http://a/b/c/d;p?q", ".", "http://a/b/c/"},
+      {"http://a/b/c/d;p?q", "..", "http://a/b/"},
+      {"http://a/b/c/d;p?q", "../g", "http://a/b/g"},
+      {"http://a/b/c/d;p?q", "../..", "http://a/"},
+      {"http://a/b/c/d;p?q", "../../../g", "http://a/g"},
+      {"http://a/b/c/d;p?q", "/./g", "http://a/g"},
+      {"http://a/b/c/d;p?q", "/../g", "http://a/g"},
+      {"http://a/b/c/d;p?q", "g.", "http://a/b/c/g."},
+      {"http://a/b/c/d;p?q", "..g", "http://a/b/c/..g"},
+      {"http://a/b/c/d;p?q", "./g/.", "http://a/b/c/g/"},
+      {"http://a/b/c/d;p?q", "g/./h", "http://a/b/c/g/h"},
+      {"http://a/b/c/d;p?q", "g/../h", "http://a/b/c/h"},
+      {"http://a/b/c/d;p?q", "g;x=1/../y", "http://a/b/c/y"},
+      {"http://a/b/c/d;p?q", "g?y/./x", "http://a/b/c/g?y/./x"},
+      {"127.0.0.1:81/feeds/rss.xml", "../rss", "http://127.0.0.1:81/rss"},
+      {"HTTPS://host/a/b", "/feeds/rss.xml", "https://host/feeds/rss.xml"},
+      {"https://host", "x", "https://host/x"},
+      {"http://host/a#top", "#other", "http://host/a"},
+      {"http://host/a", "HTTP://other/./b#f", "HTTP://other/./b"},
+      {"http://host/a", "https://other/b", "https://other/b"},
+      {"http://host/a", "mailto:someone@host", NULL},
+  };
+  for (const Case &c : cases) {
+    char *resolved = URLResolveReference(c.base, c.reference);
+    std::string context = std::string(c.base) + " + " + c.reference;
+    if (c.expected == NULL) {
+      EXPECT_EQ(resolved, nullptr) << context;
+    } else {
+      ASSERT_NE(resolved, nullptr) << context;
+      EXPECT_STREQ(resolved, c.expected) << context;
+    }
+    free(resolved);
+  }
+}
+
+TEST(URLIsRelativeReferenceTest, TellsLinksFromAddresses) {
+  const std::pair<const char *, bool> cases[] = {
+      {"/a", true},        {"../a", true},       {"a/b", true},           {"//host/a", true},
+      {"?q", true},        {"", true},           {"a/b:c", true},         {"http://h/a", false},
+      {"mailto:x", false}, {"host:81/a", false}, {"127.0.0.1:80", false},
+  };
+  for (const auto &[reference, relative] : cases) {
+    EXPECT_EQ(URLIsRelativeReference(reference), relative) << reference;
+  }
 }
 
 }  // namespace

@@ -175,6 +175,23 @@ void KeepHeaderValue(char **field, const char *value) {
   *field = strdup(kept);
 }
 
+// Replaces *charset with the charset parameter of the Content-Type value that
+// starts at value ("text/xml; charset=\"KOI8-R\"" gives "KOI8-R"), or NULL.
+void KeepCharsetParameter(char **charset, const char *value) {
+  free(*charset);
+  *charset = NULL;
+  for (const char *p = strchr(value, ';'); p != NULL; p = strchr(p + 1, ';')) {
+    const char *name = p + 1;
+    while (*name == ' ' || *name == '\t') name++;
+    if (strncasecmp(name, "charset=", 8) != 0) continue;
+    const char *start = name + 8;
+    if (*start == '"') start++;
+    size_t length = strcspn(start, "\"; \t\r\n");
+    if (length > 0) *charset = strndup(start, length);
+    return;
+  }
+}
+
 void ParseHTTPResponseHeader(urlconnection *urlconn) {
   FILE *stream = urlconn->dataStream;
   char protocol[64];
@@ -190,6 +207,7 @@ void ParseHTTPResponseHeader(urlconnection *urlconn) {
     if (line[0] == '\r') return;
     if (strncasecmp(line, kContentTypeValue, kContentTypeLength) == 0) {
       KeepHeaderValue(&urlconn->contentType, line + kContentTypeLength);
+      KeepCharsetParameter(&urlconn->contentCharset, line + kContentTypeLength);
     } else if (strncasecmp(line, kForwardLocationValue, kForwardLocationLength) == 0) {
       KeepHeaderValue(&urlconn->newUrl, line + kForwardLocationLength);
     }
@@ -230,6 +248,7 @@ void URLConnectionNew(urlconnection *urlconn, const url *u) {
 void URLConnectionDispose(urlconnection *urlconn) {
   free(urlconn->responseMessage);
   free(urlconn->contentType);
+  free(urlconn->contentCharset);
   free(urlconn->fullUrl);
   free(urlconn->newUrl);
   free(urlconn->secureFailure);

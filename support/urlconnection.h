@@ -16,6 +16,7 @@ typedef struct {
   int responseCode;        // from the status line; 0 if none was read
   char *responseMessage;   // reason phrase, or empty
   char *contentType;       // media type without parameters, or NULL
+  char *contentCharset;    // the Content-Type's charset parameter, unquoted, or NULL
   char *fullUrl;           // copy of the url's fullName
   char *newUrl;            // Location target as sent, or NULL
   FILE *dataStream;        // the socket, at the body; closed by URLConnectionDispose

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "gtest/gtest.h"
 #include "support/platform.h"
@@ -159,6 +160,7 @@ void ExpectClear(const urlconnection &c) {
   EXPECT_EQ(c.responseMessage, nullptr);
   EXPECT_EQ(URLConnectionCut(&c), nullptr);
   EXPECT_EQ(c.contentType, nullptr);
+  EXPECT_EQ(c.contentCharset, nullptr);
   EXPECT_EQ(c.fullUrl, nullptr);
   EXPECT_EQ(c.newUrl, nullptr);
   EXPECT_EQ(c.dataStream, nullptr);
@@ -186,6 +188,31 @@ TEST_F(URLConnectionTest, SendsABareRequestWithTheAbsoluteAddress) {
   EXPECT_EQ(server.Request(), "GET http://" + server.Address("/a/b.xml") + " HTTP/1.0\r\n\r\n");
   EXPECT_EQ(std::string(connection_.fullUrl), server.Address("/a/b.xml"));
   URLConnectionDispose(&connection_);
+}
+
+// The charset parameter, where a feed's encoding may be declared.
+TEST_F(URLConnectionTest, KeepsTheCharsetParameter) {
+  const std::pair<const char *, const char *> cases[] = {
+      {"Content-Type: text/xml; charset=utf-8", "utf-8"},
+      {"content-type: text/xml;charset=\"KOI8-R\"", "KOI8-R"},
+      {"Content-Type: text/xml; format=flowed; CHARSET=windows-1251 ", "windows-1251"},
+      {"Content-Type: text/xml; charset=", NULL},
+      {"Content-Type: text/xml", NULL},
+  };
+  for (const auto &[line, charset] : cases) {
+    SCOPED_TRACE(line);
+    ScriptedServer server(ScriptedServer::kReply,
+                          std::string("HTTP/1.0 200 OK\r\n") + line + "\r\n\r\n<rss/>");
+    Fetch(server.Address("/feed.xml"));
+    if (charset == NULL) {
+      EXPECT_EQ(connection_.contentCharset, nullptr);
+    } else {
+      ASSERT_NE(connection_.contentCharset, nullptr);
+      EXPECT_STREQ(connection_.contentCharset, charset);
+    }
+    URLConnectionDispose(&connection_);
+    ExpectClear(connection_);
+  }
 }
 
 TEST_F(URLConnectionTest, ReadsStatusAndHeaderLines) {
