@@ -98,6 +98,7 @@ int main(int argc, char *argv[]) {
             kMaxJobs);
     return 2;
   }
+  URLConnectionSetUserAgent("feedscan/" SUITE_VERSION);
 #if !TARGET_PLATFORM_SOLARIS
   InitThreadPackage(false);
 #endif
@@ -155,6 +156,11 @@ static void rssDatabaseDispose(rssDatabase *db) {
   HashSetDispose(&db->stopWords);
 }
 
+// The address of u as messages name it, scheme prefix included.
+static std::string AddressOf(const url *u) {
+  return (u->scheme == kSchemeHttps ? kHttpsPrefix : kHttpPrefix) + std::string(u->fullName);
+}
+
 // Fetches the hop-th address of a fetch from source and follows the redirects
 // that rule names, each with a new url and connection; the connection of a
 // redirect stays open until its target has been handled.
@@ -170,16 +176,17 @@ static void FetchFrom(DocumentSource *source, const char *address, RedirectRule 
       fprintf(stderr, "feedscan: %s%s: %s\n", kHttpsPrefix, u.fullName, urlconn.secureFailure);
     }
     if (IsFollowed(rule, urlconn.responseCode) && urlconn.newUrl != NULL && hop < kMaxRedirects) {
-      FetchFrom(source, urlconn.newUrl, rule, hop + 1, client);
+      std::string target = RedirectTarget(address, urlconn.newUrl);
+      FetchFrom(source, target.c_str(), rule, hop + 1, client);
     } else {
       client->handleAnswer(&u, address, &urlconn, client->clientData);
     }
-    // What was read before the cut has been used as a document that ends early.
+    // What was read before the cut, or up to a part that could not be decoded,
+    // has been used as a document that ends early.
     const char *cut = URLConnectionCut(&urlconn);
-    if (cut != NULL) {
-      fprintf(stderr, "feedscan: %s%s: cut short: %s\n",
-              u.scheme == kSchemeHttps ? kHttpsPrefix : kHttpPrefix, u.fullName, cut);
-    }
+    if (cut != NULL) fprintf(stderr, "feedscan: %s: cut short: %s\n", AddressOf(&u).c_str(), cut);
+    const char *fault = URLConnectionDecodingFault(&urlconn);
+    if (fault != NULL) fprintf(stderr, "feedscan: %s: %s\n", AddressOf(&u).c_str(), fault);
     URLConnectionDispose(&urlconn);
   }
   URLDispose(&u);
@@ -199,14 +206,20 @@ struct ConfigurationFetch {
   void *clientData;
 };
 
-// An error page is read as the text; a redirect that was not followed, or no
+// An error page is read as the text, and its status named on stderr, since the
+// text is then hardly what was meant; a redirect that was not followed, or no
 // answer at all, leaves the text out.
-static void ReadConfigurationAnswer(const url *, const char *, urlconnection *urlconn,
+static void ReadConfigurationAnswer(const url *u, const char *, urlconnection *urlconn,
                                     void *fetchData) {
   ConfigurationFetch *fetch = static_cast<ConfigurationFetch *>(fetchData);
-  if (urlconn->responseCode == 0 || IsFollowed(kFollowAnyRedirect, urlconn->responseCode)) {
+  int code = urlconn->responseCode;
+  if (code == 0 || IsFollowed(kFollowAnyRedirect, code)) {
     printf("Unable to fetch \"%s\".  Going on without it.\n", fetch->firstAddress);
     return;
+  }
+  if (code < 200 || code > 299) {
+    fprintf(stderr, "feedscan: %s: %d%s%s\n", AddressOf(u).c_str(), code,
+            urlconn->responseMessage[0] == '\0' ? "" : " ", urlconn->responseMessage);
   }
   streamtokenizer st;
   STNew(&st, urlconn->dataStream, kNewLineDelimiters, true);

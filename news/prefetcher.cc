@@ -87,7 +87,7 @@ void FetchAnswers(PlannedFetch *plan) {
         hop >= kMaxRedirects) {
       return;
     }
-    address = header.newUrl;
+    address = RedirectTarget(address.c_str(), header.newUrl);
   }
 }
 
