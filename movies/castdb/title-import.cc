@@ -432,6 +432,32 @@ bool Importer::fillCredits(MovieCredits *credits, std::string *problem) {
 
 }  // namespace
 
+// The values of title.basics' titleType and title.principals' category.
+static const char *const kTitleTypes[] = {
+    "movie",  "short",     "tvMovie",  "tvSeries", "tvEpisode", "tvMiniSeries",
+    "tvSpecial", "video", "videoGame", "tvShort", "tvPilot"};
+static const char *const kCategories[] = {
+    "actor",    "actress", "self",     "director",        "writer",
+    "producer", "composer", "cinematographer", "editor", "production_designer",
+    "archive_footage", "archive_sound", "casting_director"};
+
+template <size_t N>
+static bool allKnown(const std::vector<std::string> &chosen, const char *const (&known)[N],
+                     const char *what, std::string *problem) {
+  for (const std::string &value : chosen) {
+    if (std::find(known, known + N, value) != known + N) continue;
+    *problem = "\"" + value + "\" is not a " + what + " of the dataset; those it uses are ";
+    for (size_t i = 0; i < N; i++) *problem += (i == 0 ? "" : ", ") + std::string(known[i]);
+    return false;
+  }
+  return true;
+}
+
+bool knownChoices(const ImportOptions &options, std::string *problem) {
+  return allKnown(options.titleTypes, kTitleTypes, "title type", problem) &&
+         allKnown(options.categories, kCategories, "credit category", problem);
+}
+
 bool importTitles(const ImportFiles &files, const ImportOptions &options, MovieCredits *credits,
                   ImportSummary *summary, std::string *problem) {
   Importer importer(options, summary);

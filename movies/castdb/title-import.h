@@ -29,6 +29,11 @@ struct ImportOptions {
   uint64_t progressEvery = 1000000;
 };
 
+// True when every title type and credit category of `options` is one the
+// dataset's files use; otherwise false with `problem` naming the first that is
+// not and listing those that are. Case counts: the files write "tvMovie".
+bool knownChoices(const ImportOptions &options, std::string *problem);
+
 // What an import wrote and what it left out, and why.
 struct ImportSummary {
   uint64_t performers = 0;
