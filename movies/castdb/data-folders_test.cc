@@ -43,8 +43,8 @@ TEST(DataFoldersTest, ReadsAFolderOfFilesOrTheOrdersOfARoot) {
     TemporaryFolder temporary;
     const std::string base = temporary.path();
     ASSERT_EQ(0, system(("cd " + base + " && " + c.layout).c_str())) << c.layout;
-    EXPECT_EQ(c.every, describe(dataFoldersToRead(base + "/" + c.path, OrdersToRead::kEveryOrder),
-                                base))
+    EXPECT_EQ(c.every,
+              describe(dataFoldersToRead(base + "/" + c.path, OrdersToRead::kEveryOrder), base))
         << c.layout;
     EXPECT_EQ(c.one,
               describe(dataFoldersToRead(base + "/" + c.path, OrdersToRead::kOneOrder), base))

@@ -244,8 +244,8 @@ bool writeMovieData(const MovieCredits &credits, const std::string &root, std::s
   for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
     std::string notWritten;
     if (!writeAgreementStamp(root + "/" + byteOrderFolder(order), &notWritten) &&
-        noteProblem != nullptr && noteProblem->empty()) {
-      *noteProblem = notWritten;
+        noteProblem != nullptr) {
+      *noteProblem += (noteProblem->empty() ? "" : "; ") + notWritten;
     }
   }
   return true;

@@ -27,7 +27,8 @@ bool layOutMovieData(const MovieCredits &credits, ByteOrder order, MovieDataFile
 // new ones are complete, and all together. Returns false with `problem` set, and
 // the old files left in place, when anything cannot be written. A note that
 // cannot be written fails nothing, as readers then check the lists themselves:
-// the call returns true and sets `noteProblem`, when given, to why.
+// the call returns true and sets `noteProblem`, when given, to why (for each
+// folder, joined by "; "); else `noteProblem` is emptied.
 bool writeMovieData(const MovieCredits &credits, const std::string &root, std::string *problem,
                     std::string *noteProblem = nullptr);
 

@@ -433,13 +433,22 @@ bool Importer::fillCredits(MovieCredits *credits, std::string *problem) {
 }  // namespace
 
 // The values of title.basics' titleType and title.principals' category.
-static const char *const kTitleTypes[] = {
-    "movie",  "short",     "tvMovie",  "tvSeries", "tvEpisode", "tvMiniSeries",
-    "tvSpecial", "video", "videoGame", "tvShort", "tvPilot"};
-static const char *const kCategories[] = {
-    "actor",    "actress", "self",     "director",        "writer",
-    "producer", "composer", "cinematographer", "editor", "production_designer",
-    "archive_footage", "archive_sound", "casting_director"};
+static const char *const kTitleTypes[] = {"movie",     "short",        "tvMovie",   "tvSeries",
+                                          "tvEpisode", "tvMiniSeries", "tvSpecial", "video",
+                                          "videoGame", "tvShort",      "tvPilot"};
+static const char *const kCategories[] = {"actor",
+                                          "actress",
+                                          "self",
+                                          "director",
+                                          "writer",
+                                          "producer",
+                                          "composer",
+                                          "cinematographer",
+                                          "editor",
+                                          "production_designer",
+                                          "archive_footage",
+                                          "archive_sound",
+                                          "casting_director"};
 
 template <size_t N>
 static bool allKnown(const std::vector<std::string> &chosen, const char *const (&known)[N],
