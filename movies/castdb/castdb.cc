@@ -108,6 +108,8 @@ static bool splitList(const std::string &value, std::vector<std::string> *entrie
 static void printSummary(const ImportSummary &summary, const std::string &dataRoot) {
   printf("Wrote %" PRIu64 " performers, %" PRIu64 " films and %" PRIu64 " credits to %s.\n",
          summary.performers, summary.films, summary.credits, dataRoot.c_str());
+  printf("Names and titles with blanks at either end, written without them: %" PRIu64 "\n",
+         summary.trimmedTexts);
   printf("Left out:\n");
   printf("  titles without a year: %" PRIu64 "\n", summary.titlesWithoutYear);
   printf("  titles with a year outside %d to %d: %" PRIu64 "\n", kFirstStorableYear,
@@ -123,6 +125,11 @@ static void printSummary(const ImportSummary &summary, const std::string &dataRo
          kLongestList, summary.creditsOverLimit);
   for (const std::string &note : summary.limitNotes) printf("    %s\n", note.c_str());
   printf("  rows that could not be read: %" PRIu64 "\n", summary.unreadableRows);
+  for (const std::string &note : summary.unreadableRowNotes) printf("    %s\n", note.c_str());
+  if (summary.unreadableRows > summary.unreadableRowNotes.size()) {
+    printf("    and %" PRIu64 " more\n",
+           summary.unreadableRows - summary.unreadableRowNotes.size());
+  }
 }
 
 // castdb import: options first, then the three files and the data root.
