@@ -51,11 +51,13 @@ static const char kUsage[] =
     "       castdb find [--limit N] <data-root or data-dir> <words...>\n"
     "       castdb --help | --version\n";
 
+// A mistake on the command line: the usage on standard error, status 2.
 static int usage() {
   fputs(kUsage, stderr);
   return 2;
 }
 
+// --help: the same usage, asked for, on standard output.
 static int help() {
   fputs(kUsage, stdout);
   return 0;
