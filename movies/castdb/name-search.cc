@@ -15,6 +15,14 @@ static std::string caseBitsOf(const std::string &folded) {
   return bits;
 }
 
+void normalizePunctuation(std::string *text) {
+  size_t kept = 0;
+  for (char c : *text) {
+    if (c != '\'') (*text)[kept++] = c == '-' ? ' ' : c;
+  }
+  text->resize(kept);
+}
+
 bool NameQuery::fromTypedWords(const std::vector<std::string> &words, TextFolder *folder,
                                NameQuery *query, std::string *err) {
   query->words_.clear();
@@ -25,6 +33,7 @@ bool NameQuery::fromTypedWords(const std::vector<std::string> &words, TextFolder
   std::string folded;
   for (const std::string &word : words) {
     if (!folder->fold(word, &folded, err)) return false;
+    normalizePunctuation(&folded);
     // A word typed with blanks inside ("evander quilford" as one argument)
     // counts as the words it holds.
     size_t start = 0;
@@ -281,12 +290,14 @@ class WordStartFilter {
   uint64_t first_, firstBits_, second_, secondBits_;
 };
 
-// Where a name ends, whether it is all ASCII, and whether it may hold the
-// filter's word (false only when it surely does not).
+// Where a name ends, whether it is all ASCII, whether it may hold the filter's
+// word as stored (false only when it surely does not), and whether it holds an
+// apostrophe or a hyphen, which matching reads otherwise.
 struct ScannedName {
   const unsigned char *nul;  // `end` when no NUL comes before it
   bool ascii;
   bool mayHoldWord;
+  bool punctuated;
 };
 
 // Scans the name at `start` eight bytes at a time where it can: a search reads
@@ -295,7 +306,7 @@ struct ScannedName {
 ScannedName scanName(const unsigned char *start, const unsigned char *end,
                      const WordStartFilter &filter) {
   const unsigned char *p = start;
-  uint64_t bits = 0, places = 0;
+  uint64_t bits = 0, places = 0, punctuation = 0;
   if (kLittleEndianHost) {
     while (end - p >= 9) {
       uint64_t chunk, next;
@@ -307,19 +318,26 @@ ScannedName scanName(const unsigned char *start, const unsigned char *end,
       uint64_t beforeNul = zeros == 0 ? ~uint64_t{0} : (zeros & -zeros) - 1;
       bits |= chunk & beforeNul;
       places |= filter.places(chunk, next) & beforeNul;
+      punctuation |=
+          (zeroBytes(chunk ^ kEveryByte('\'')) | zeroBytes(chunk ^ kEveryByte('-'))) & beforeNul;
       if (zeros != 0) {
-        return {p + __builtin_ctzll(zeros) / 8, (bits & kEveryByte(0x80)) == 0, places != 0};
+        return {p + __builtin_ctzll(zeros) / 8, (bits & kEveryByte(0x80)) == 0, places != 0,
+                punctuation != 0};
       }
       p += 8;
     }
   }
-  for (; p < end && *p != 0; p++) bits |= *p;
-  return {p, (bits & kEveryByte(0x80)) == 0, true};
+  for (; p < end && *p != 0; p++) {
+    bits |= *p;
+    punctuation |= *p == '\'' || *p == '-';
+  }
+  return {p, (bits & kEveryByte(0x80)) == 0, true, punctuation != 0};
 }
 
 // Ranks every record name of one data file; `isMovieFile` tells whether a year
-// byte follows each name. Only names beyond ASCII go through the folder, and
-// only names that may hold the longest word are checked for every word.
+// byte follows each name. Only names beyond ASCII or with an apostrophe or a
+// hyphen go through the folder, and only names that may hold the longest word
+// are checked for every word.
 // False with `err` when the file's names lie outside it or folding fails.
 bool rankNames(const MappedFile &file, const std::string &path, ByteOrder order, bool isMovieFile,
                const NameQuery &query, TextFolder *folder, BestCandidates *best, std::string *err) {
@@ -342,12 +360,13 @@ bool rankNames(const MappedFile &file, const std::string &path, ByteOrder order,
     ScannedName scanned = scanName(start, end, filter);
     const unsigned char *p = scanned.nul;
     if (p == end) return damagedRecord(path, i, err);
-    if (scanned.ascii && !scanned.mayHoldWord) continue;
+    if (scanned.ascii && !scanned.punctuated && !scanned.mayHoldWord) continue;
     std::string_view name(reinterpret_cast<const char *>(start), p - start);
     // An ASCII name is matched as it is stored (see holdsWord).
     std::string_view foldedName = name;
-    if (!scanned.ascii) {
+    if (!scanned.ascii || scanned.punctuated) {
       if (!folder->fold(name, &folded, err)) return false;
+      normalizePunctuation(&folded);
       foldedName = folded;
     }
     if (!query.holdsEveryWord(foldedName)) continue;
@@ -360,6 +379,7 @@ bool rankNames(const MappedFile &file, const std::string &path, ByteOrder order,
     unsigned numeral;
     std::string_view base = name.substr(0, namesakeBaseLength(name, &numeral));
     if (!folder->fold(base, &foldedBase, err)) return false;
+    normalizePunctuation(&foldedBase);
     int year = isMovieFile ? yearOfYearByte(p[1]) : 0;
     best->add({query.rank(foldedBase, foldedName), foldedBase, numeral, year, name});
   }
