@@ -81,7 +81,7 @@ static void LoadStopWords(hashset *stopWords, const char *stopWordsURL);
 static void BuildIndices(rssDatabase *db, const char *feedsFileURL, int jobs);
 static void QueryIndices(rssDatabase *db);
 static void ProcessFeed(rssIndexer *indexer, const char *remoteDocumentName);
-static void PullAllNewsItems(rssIndexer *indexer, urlconnection *urlconn);
+static void PullAllNewsItems(rssIndexer *indexer, const url *u, urlconnection *urlconn);
 static void ParseArticle(rssIndexer *indexer, const char *articleTitle, const char *articleURL);
 static void ProcessResponse(rssDatabase *db, const char *word);
 static void ListTopArticles(rssIndexEntry *matchingEntry, vector *previouslySeenArticles,
@@ -322,7 +322,7 @@ static void HandleFeedAnswer(const url *u, const char *, urlconnection *urlconn,
   if (code == 0) {
     printf("Unable to connect to \"%s\".  Ignoring...", u->serverName);
   } else if (code == 200) {
-    PullAllNewsItems(static_cast<rssIndexer *>(indexer), urlconn);
+    PullAllNewsItems(static_cast<rssIndexer *>(indexer), u, urlconn);
   } else {
     printf(
         "Connection to \"%s\" was established, but unable to retrieve \"%s\". "
@@ -340,9 +340,15 @@ static void IndexItem(const char *title, const char *link, void *indexer) {
   ParseArticle(static_cast<rssIndexer *>(indexer), title, link);
 }
 
-// Each item of the feed is indexed at its end tag, while the feed is read.
-static void PullAllNewsItems(rssIndexer *indexer, urlconnection *urlconn) {
-  ReadFeedItems(urlconn->dataStream, IndexItem, indexer);
+// Each item of the feed is indexed at its end tag, while the feed is read; a
+// feed that gives fewer items than it holds, or none, says why.
+static void PullAllNewsItems(rssIndexer *indexer, const url *u, urlconnection *urlconn) {
+  std::string reason;
+  if (!ReadFeedItems(urlconn->dataStream, urlconn->contentCharset, u, IndexItem, indexer,
+                     &reason)) {
+    fprintf(stderr, "feedscan: %s%s: %s\n", u->scheme == kSchemeHttps ? kHttpsPrefix : kHttpPrefix,
+            u->fullName, reason.c_str());
+  }
 }
 
 static void NewsArticleClone(rssNewsArticle *article, const char *title, const char *server,
