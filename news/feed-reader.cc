@@ -5,6 +5,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include <memory>
 #include <vector>
 
 #include "news/character-references.h"
@@ -257,45 +258,46 @@ void XMLCALL ProcessTextData(void *userData, const XML_Char *text, int len) {
 
 }  // namespace
 
+// The reader's state and buffers are on the heap: feeds are also read in the
+// thread package's threads, whose stacks are small.
 bool ReadFeedItems(FILE *body, const char *charset, const url *feedURL, FeedItemHandler handler,
                    void *clientData, std::string *reason) {
-  rssFeedState state{};
-  state.handler = handler;
-  state.clientData = clientData;
-  state.feedAddress = feedURL->scheme == kSchemeHttps ? kHttpsPrefix : kHttpPrefix;
-  state.feedAddress += feedURL->fullName;
+  std::unique_ptr<rssFeedState> state(new rssFeedState{});
+  state->handler = handler;
+  state->clientData = clientData;
+  state->feedAddress = feedURL->scheme == kSchemeHttps ? kHttpsPrefix : kHttpPrefix;
+  state->feedAddress += feedURL->fullName;
+  std::vector<char> piece(kFeedPieceLength);
 
-  feedDecoder decoder;
-  bool readable = FeedDecoderNew(&decoder, body, charset);
-  if (!readable) {
-    *reason = decoder.failure;
-    FeedDecoderDispose(&decoder);
+  std::unique_ptr<feedDecoder> decoder(new feedDecoder);
+  if (!FeedDecoderNew(decoder.get(), body, charset)) {
+    *reason = decoder->failure;
+    FeedDecoderDispose(decoder.get());
     // Read on to the end, as a feed always is, so that a cut answer still shows.
-    char rest[kFeedPieceLength];
-    while (fread(rest, 1, sizeof rest, body) > 0) continue;
+    while (fread(piece.data(), 1, piece.size(), body) > 0) continue;
     return false;
   }
 
   // The body reaches the parser as UTF-8, whatever its declaration says.
   XML_Parser parser = XML_ParserCreate("UTF-8");
-  XML_SetUserData(parser, &state);
+  XML_SetUserData(parser, state.get());
   XML_SetElementHandler(parser, ProcessStartTag, ProcessEndTag);
   XML_SetCharacterDataHandler(parser, ProcessTextData);
-  char piece[kFeedPieceLength];
   bool wellFormed = true;
   size_t length;
-  while ((length = FeedDecoderRead(&decoder, piece, sizeof piece)) > 0) {
+  while ((length = FeedDecoderRead(decoder.get(), piece.data(), piece.size())) > 0) {
     if (wellFormed) {
-      wellFormed = XML_Parse(parser, piece, static_cast<int>(length), false) == XML_STATUS_OK;
+      wellFormed =
+          XML_Parse(parser, piece.data(), static_cast<int>(length), false) == XML_STATUS_OK;
     }
   }
   if (wellFormed) wellFormed = XML_Parse(parser, NULL, 0, true) == XML_STATUS_OK;
 
-  bool complete = wellFormed && state.items > 0;
-  if (!wellFormed && (!state.rootSeen || state.feedLike || state.items > 0)) {
+  bool complete = wellFormed && state->items > 0;
+  if (!wellFormed && (!state->rootSeen || state->feedLike || state->items > 0)) {
     char text[256];
     snprintf(text, sizeof text, "XML error at line %lu, column %lu: %s",
-             static_cast<unsigned long>(XML_GetCurrentLineNumber(parser)) + decoder.skippedLines,
+             static_cast<unsigned long>(XML_GetCurrentLineNumber(parser)) + decoder->skippedLines,
              static_cast<unsigned long>(XML_GetCurrentColumnNumber(parser)) + 1,
              XML_ErrorString(XML_GetErrorCode(parser)));
     *reason = text;
@@ -303,6 +305,6 @@ bool ReadFeedItems(FILE *body, const char *charset, const url *feedURL, FeedItem
     *reason = "no RSS or Atom items";
   }
   XML_ParserFree(parser);
-  FeedDecoderDispose(&decoder);
+  FeedDecoderDispose(decoder.get());
   return complete;
 }
