@@ -238,7 +238,12 @@ void Prefetcher::PlanFeedContents(PlannedFetch *feed) {
   if (last.connection.responseCode == 200 && last.hadStream) {
     FILE *body = OpenBody(last.body);
     if (body != NULL) {
-      ReadFeedItems(body, AddArticle, &next);
+      // Only the indexing reports a feed that is not read whole.
+      url u;
+      URLNewAbsolute(&u, last.address.c_str());
+      std::string unreported;
+      ReadFeedItems(body, last.connection.contentCharset, &u, AddArticle, &next, &unreported);
+      URLDispose(&u);
       fclose(body);
     }
   }
