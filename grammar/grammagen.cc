@@ -141,6 +141,9 @@ int main(int argc, char *argv[]) {
   chooseSeed(options);
   ExpansionProblem problem;
   if (!generateRandomSentences(grammar, options.count, std::cout, problem)) {
+    // The finished sentences stand before the message, also where both streams
+    // share a terminal.
+    std::cout.flush();
     return reportExpansionProblem(problem);
   }
   return kSuccess;
