@@ -73,7 +73,9 @@ struct FetchClient {
 // Reads the lines of a configuration text; clientData is the reader's own.
 typedef void (*ConfigurationReader)(streamtokenizer *st, void *clientData);
 
-static bool ParseArguments(int argc, char *argv[], const char **feedsFileName, int *jobs);
+static bool ParseArguments(int argc, char *argv[], const char **feedsFileName, int *jobs,
+                           bool *help);
+static void PrintUsage(FILE *out);
 static void rssDatabaseNew(rssDatabase *db);
 static void rssDatabaseDispose(rssDatabase *db);
 static void Welcome(const char *welcomeTextURL);
@@ -91,12 +93,14 @@ int main(int argc, char *argv[]) {
   guardStandardStreams("feedscan");
   const char *feedsFileName;
   int jobs;
-  if (!ParseArguments(argc, argv, &feedsFileName, &jobs)) {
-    fprintf(stderr,
-            "usage: feedscan [--jobs N] [feed-list-address]\n"
-            "N, the documents fetched at once, is a whole number from 1 to %d.\n",
-            kMaxJobs);
+  bool help;
+  if (!ParseArguments(argc, argv, &feedsFileName, &jobs, &help)) {
+    PrintUsage(stderr);
     return 2;
+  }
+  if (help) {
+    PrintUsage(stdout);
+    return 0;
   }
 #if !TARGET_PLATFORM_SOLARIS
   InitThreadPackage(false);
@@ -113,10 +117,17 @@ int main(int argc, char *argv[]) {
 
 // feedscan [--jobs N] [feed-list-address]: the first argument that does not
 // begin with '-' names the feed list, and any after it are ignored. False for an
-// unknown option or a bad count.
-static bool ParseArguments(int argc, char *argv[], const char **feedsFileName, int *jobs) {
+// unknown option or a bad count. --help ahead of every argument that does not
+// begin with '-' asks for the usage alone.
+static bool ParseArguments(int argc, char *argv[], const char **feedsFileName, int *jobs,
+                           bool *help) {
   *feedsFileName = kDefaultFeedsFile;
   *jobs = kDefaultJobs;
+  *help = false;
+  for (int i = 1; i < argc && argv[i][0] == '-'; i++) {
+    if (strcmp(argv[i], "--help") == 0) *help = true;
+  }
+  if (*help) return true;
   int next = 1;
   if (next < argc && argv[next][0] == '-') {
     if (strcmp(argv[next], "--jobs") != 0 || next + 1 >= argc) return false;
@@ -131,6 +142,14 @@ static bool ParseArguments(int argc, char *argv[], const char **feedsFileName, i
     *feedsFileName = argv[next];
   }
   return true;
+}
+
+static void PrintUsage(FILE *out) {
+  fprintf(out,
+          "usage: feedscan [--jobs N] [feed-list-address]\n"
+          "       feedscan --help\n"
+          "N, the documents fetched at once, is a whole number from 1 to %d.\n",
+          kMaxJobs);
 }
 
 static void NewsArticleFree(void *elem) {
