@@ -59,12 +59,12 @@ class SwallowedText {
   }
 
   bool holds(const Production &production, Production::const_iterator item) const {
-    auto found = firstSwallowed.find(&production);
-    return found != firstSwallowed.end() && item - production.begin() >= found->second;
+    auto found = firstSwallowed_.find(&production);
+    return found != firstSwallowed_.end() && item - production.begin() >= found->second;
   }
 
   bool lostDefinition(const std::string &nonterminal) const {
-    return lostDefinitions.count(nonterminal) != 0;
+    return lostDefinitions_.count(nonterminal) != 0;
   }
 
  private:
@@ -85,16 +85,16 @@ class SwallowedText {
       faults.push_back(
           {GrammarFaultKind::kOpeningBraceReadAsWord, nonterminal, production.lineOf(brace)});
     }
-    firstSwallowed[&production] = brace - production.begin();
+    firstSwallowed_[&production] = brace - production.begin();
     for (auto item = brace; item != production.end(); ++item) {
       if (*item == "{" && std::next(item) != production.end() && isNonterminal(*std::next(item))) {
-        lostDefinitions.insert(*std::next(item));
+        lostDefinitions_.insert(*std::next(item));
       }
     }
   }
 
-  std::map<const Production *, std::ptrdiff_t> firstSwallowed;
-  std::set<std::string> lostDefinitions;
+  std::map<const Production *, std::ptrdiff_t> firstSwallowed_;
+  std::set<std::string> lostDefinitions_;
 };
 
 // Each use of a nonterminal without a definition, and each word that holds a
