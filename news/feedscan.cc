@@ -76,7 +76,8 @@ struct FetchClient {
 typedef void (*ConfigurationReader)(streamtokenizer *st, void *clientData);
 
 static bool ParseArguments(int argc, char *argv[], const char **feedsFileName, int *jobs,
-                           bool *unicodeWords);
+                           bool *unicodeWords, bool *help);
+static void PrintUsage(FILE *out);
 static void rssDatabaseNew(rssDatabase *db, UnicodeWords *unicodeWords);
 static void rssDatabaseDispose(rssDatabase *db);
 static void Welcome(const char *welcomeTextURL);
@@ -95,14 +96,14 @@ int main(int argc, char *argv[]) {
   const char *feedsFileName;
   int jobs;
   bool unicodeWords;
-  if (!ParseArguments(argc, argv, &feedsFileName, &jobs, &unicodeWords)) {
-    fprintf(stderr,
-            "usage: feedscan [--jobs N] [--unicode-words] [feed-list-address]\n"
-            "N, the documents fetched at once, is a whole number from 1 to %d.\n"
-            "--unicode-words indexes and answers words of any script, folded for case\n"
-            "and accents.\n",
-            kMaxJobs);
+  bool help;
+  if (!ParseArguments(argc, argv, &feedsFileName, &jobs, &unicodeWords, &help)) {
+    PrintUsage(stderr);
     return 2;
+  }
+  if (help) {
+    PrintUsage(stdout);
+    return 0;
   }
   URLConnectionSetUserAgent("feedscan/" SUITE_VERSION);
   UnicodeWords words;
@@ -124,19 +125,24 @@ int main(int argc, char *argv[]) {
   return 0;
 }
 
-// feedscan [--jobs N] [--unicode-words] [feed-list-address]: the options in
-// any order, then the first argument that does not begin with '-' names the
-// feed list, and any after it are ignored. False for an unknown option or a
-// bad count.
+// feedscan [--jobs N] [--unicode-words] [feed-list-address] | --help: the
+// options in any order, then the first argument that does not begin with '-'
+// names the feed list, and any after it are ignored. False for an unknown option
+// or a bad count; --help among the options asks for the usage alone.
 static bool ParseArguments(int argc, char *argv[], const char **feedsFileName, int *jobs,
-                           bool *unicodeWords) {
+                           bool *unicodeWords, bool *help) {
   *feedsFileName = kDefaultFeedsFile;
   *jobs = kDefaultJobs;
   *unicodeWords = false;
+  *help = false;
   int next = 1;
   for (; next < argc && argv[next][0] == '-'; next++) {
     if (strcmp(argv[next], "--unicode-words") == 0) {
       *unicodeWords = true;
+      continue;
+    }
+    if (strcmp(argv[next], "--help") == 0) {
+      *help = true;
       continue;
     }
     if (strcmp(argv[next], "--jobs") != 0 || next + 1 >= argc) return false;
@@ -148,6 +154,16 @@ static bool ParseArguments(int argc, char *argv[], const char **feedsFileName, i
   }
   if (next < argc) *feedsFileName = argv[next];
   return true;
+}
+
+static void PrintUsage(FILE *out) {
+  fprintf(out,
+          "usage: feedscan [--jobs N] [--unicode-words] [feed-list-address]\n"
+          "       feedscan --help\n"
+          "N, the documents fetched at once, is a whole number from 1 to %d.\n"
+          "--unicode-words indexes and answers words of any script, folded for case\n"
+          "and accents.\n",
+          kMaxJobs);
 }
 
 static void NewsArticleFree(void *elem) {
