@@ -10,9 +10,10 @@
 // keys rise strictly through each table (names; titles, then years), and the
 // (performer, film) pairs of the performers' credit lists are, counted with
 // repeats, those of the films' cast lists. The pairs are told by a count and a
-// sum of hashes keyed afresh for each call: lists that differ pass only by a
-// chance of the order of 2^-64, and no file can be laid out to make them pass.
-// False on any doubt; reads both files whole and reports nothing.
+// product keyed afresh for each call: lists that differ, with n pairs on each
+// side, pass with a chance of at most n / (2^61 - 1) (derived in
+// list-agreement.cc), however the files are laid out. False on any doubt;
+// reads both files, in this build's byte order, whole and reports nothing.
 bool listsAgree(const DataBytes &actors, const DataBytes &movies);
 
 #endif  // MOVIES_RECORDS_LIST_AGREEMENT_H_
