@@ -9,16 +9,16 @@
 namespace {
 
 // The pairs of each side of the links are told by their count and by the
-// product, modulo the prime p = 2^61 - 1, of (r - (a + s * m)) over their pairs
-// of performer record a and film record m (both below 2^32, so below p), for
-// keys r and s drawn afresh for each check. Two multisets of n pairs each give
-// polynomials in r and s of degree n, products of linear factors, which are
-// equal only when the multisets are (the factors are irreducible and the pairs
-// tell them apart); their difference, if not zero, has at most n * p of the
-// p^2 key pairs as roots (Schwartz-Zippel). So lists that differ pass with a
-// chance of at most n / p, below 2^-37 for the 2^24 pairs of a large
-// database, whatever the files hold: the keys are unknown when they are laid
-// out.
+// product, modulo the prime p = 2^61 - 1, of (r - x) over their pairs, for a
+// key r drawn afresh for each check and x = (a / 4) * 2^30 + m / 4 for the pair
+// of performer record a and film record m. Records start at multiples of 4
+// below 2^32 (a list entry that does not counts as doubt), so distinct pairs
+// give distinct x, all below p. Two multisets of n pairs each then give monic
+// polynomials in r of degree n, equal only when the multisets are; if they
+// differ, their difference has degree below n and so fewer than n roots. Lists
+// that differ thus pass with a chance below n / p, under 2^-37 for the 2^24
+// pairs of a large database, whatever the files hold: r is unknown when they
+// are laid out.
 const uint64_t kPrime = (uint64_t{1} << 61) - 1;
 
 uint64_t multiplyModPrime(uint64_t a, uint64_t b) {
@@ -28,26 +28,25 @@ uint64_t multiplyModPrime(uint64_t a, uint64_t b) {
 }
 
 struct PairHash {
-  uint64_t r, s;  // below kPrime
+  uint64_t r;  // below kPrime
 
-  // The factor of the pair of performer record `actor` and film record `movie`.
+  // The factor of the pair of performer record `actor` and film record `movie`,
+  // both multiples of 4.
   uint64_t operator()(uint32_t actor, uint32_t movie) const {
-    uint64_t x = multiplyModPrime(s, movie) + actor;
-    x = x >= kPrime ? x - kPrime : x;
+    uint64_t x = uint64_t{actor >> 2} << 30 | movie >> 2;
     return r >= x ? r - x : r + kPrime - x;
   }
 };
 
-// Keys the data cannot foresee, each drawn evenly below p; without a source of
-// randomness, fixed ones.
+// A key the data cannot foresee, drawn evenly below p; without a source of
+// randomness, a fixed one.
 PairHash freshHash() {
-  uint64_t keys[2];
+  uint64_t key;
   do {
-    if (getentropy(keys, sizeof keys) != 0) return {0x1e3779b97f4a7c15, 0x1f58476d1ce4e5b9};
-    keys[0] >>= 3;
-    keys[1] >>= 3;
-  } while (keys[0] == kPrime || keys[1] == kPrime);
-  return {keys[0], keys[1]};
+    if (getentropy(&key, sizeof key) != 0) return {0x1e3779b97f4a7c15};
+    key >>= 3;
+  } while (key == kPrime);
+  return {key};
 }
 
 // The pairs of one side of the links: how many, and the product of their factors.
@@ -101,6 +100,7 @@ class TableWalk {
   bool multiplyPairs(int32_t begin, int32_t end, PairProduct *pairs) {
     if (begin > 0 && !next(begin - 1)) return false;
     PairProduct found;
+    uint32_t misaligned = 0;  // the low bits of every entry: no record lies between slots
     for (int32_t i = begin; i < end; i++) {
       if (!next(i)) return false;
       const uint32_t record = static_cast<uint32_t>(offset_);
@@ -111,15 +111,20 @@ class TableWalk {
         // Most performers have a few films: four entries read whatever the
         // count, those beyond it weighing nothing, spare the branches.
         for (int32_t k = 0; k < 4; k++) {
-          uint64_t factor = factorOf(record, entryAt(list, k));
-          found.product = multiplyModPrime(found.product, k < entries_ ? factor : 1);
+          uint32_t entry = entryAt(list, k);
+          bool listed = k < entries_;
+          misaligned |= listed ? entry & 3 : 0;
+          found.product = multiplyModPrime(found.product, listed ? factorOf(record, entry) : 1);
         }
         j = entries_;
       }
       for (; j < entries_; j++) {
-        found.product = multiplyModPrime(found.product, factorOf(record, entryAt(list, j)));
+        uint32_t entry = entryAt(list, j);
+        misaligned |= entry & 3;
+        found.product = multiplyModPrime(found.product, factorOf(record, entry));
       }
     }
+    if (misaligned != 0) return false;
     pairs->add(found);
     return true;
   }
@@ -218,7 +223,7 @@ struct Share {
   bool agree;
 };
 
-void *sumShare(void *work) {
+void *walkShare(void *work) {
   Share *share = static_cast<Share *>(work);
   share->agree = TableWalk(*share->actors, 0, true, share->hash)
                      .multiplyPairs(share->actorsBegin, share->actorsEnd, &share->credited) &&
@@ -245,12 +250,12 @@ bool listsAgree(const DataBytes &actors, const DataBytes &movies) {
   const uint64_t kBytesWorthAThread = uint64_t{1} << 22;
   pthread_t helper;
   bool helped = uint64_t{actors.size()} + movies.size() >= kBytesWorthAThread &&
-                pthread_create(&helper, nullptr, sumShare, &second) == 0;
-  sumShare(&first);
+                pthread_create(&helper, nullptr, walkShare, &second) == 0;
+  walkShare(&first);
   if (helped) {
     pthread_join(helper, nullptr);
   } else {
-    sumShare(&second);
+    walkShare(&second);
   }
   first.credited.add(second.credited);
   first.cast.add(second.cast);
