@@ -21,7 +21,8 @@ namespace {
 // are laid out.
 const uint64_t kPrime = (uint64_t{1} << 61) - 1;
 
-uint64_t multiplyModPrime(uint64_t a, uint64_t b) {
+// Inlined, as what follows: the pass runs them once per list entry.
+__attribute__((always_inline)) inline uint64_t multiplyModPrime(uint64_t a, uint64_t b) {
   unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
   uint64_t sum = (static_cast<uint64_t>(product) & kPrime) + static_cast<uint64_t>(product >> 61);
   return sum >= kPrime ? sum - kPrime : sum;
@@ -32,7 +33,7 @@ struct PairHash {
 
   // The factor of the pair of performer record `actor` and film record `movie`,
   // both multiples of 4.
-  uint64_t operator()(uint32_t actor, uint32_t movie) const {
+  __attribute__((always_inline)) uint64_t operator()(uint32_t actor, uint32_t movie) const {
     uint64_t x = uint64_t{actor >> 2} << 30 | movie >> 2;
     return r >= x ? r - x : r + kPrime - x;
   }
@@ -135,7 +136,7 @@ class TableWalk {
   }
 
   // The factor of the pair of this file's `record` and the other file's `entry`.
-  uint64_t factorOf(uint32_t record, uint32_t entry) const {
+  __attribute__((always_inline)) uint64_t factorOf(uint32_t record, uint32_t entry) const {
     return recordFirst_ ? hash_(record, entry) : hash_(entry, record);
   }
 
