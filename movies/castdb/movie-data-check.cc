@@ -21,7 +21,8 @@ bool fault(const CheckedFile &file, const std::string &what, std::string *report
   return false;
 }
 
-// An empty file is mapped as no bytes, and is then too short for its count.
+// False when the file did not open, is too large or could not be mapped; an
+// empty file, mapped as no bytes, is found too short for its record count.
 bool readable(const CheckedFile &file, std::string *report) {
   if (!file.file.opened()) return fault(file, "cannot be read", report);
   if (file.file.size() > INT32_MAX) return fault(file, "is larger than 2 GiB", report);
