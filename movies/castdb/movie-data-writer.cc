@@ -123,14 +123,13 @@ bool layOutMovieData(const MovieCredits &credits, ByteOrder order, MovieDataFile
   RecordPlan actorPlan = planRecords(
       performers,
       [](const MovieCredits::Performer &a, const MovieCredits::Performer &b) {
-        return a.name < b.name;
+        return keySortsBefore({a.name, 0}, {b.name, 0});
       },
       actorRecordSize);
   RecordPlan moviePlan = planRecords(
       films,
       [](const MovieCredits::Film &a, const MovieCredits::Film &b) {
-        int byTitle = a.title.compare(b.title);
-        return byTitle != 0 ? byTitle < 0 : a.year < b.year;
+        return keySortsBefore({a.title, a.year}, {b.title, b.year});
       },
       movieRecordSize);
   if (actorPlan.fileSize > kLargestFile || moviePlan.fileSize > kLargestFile) {

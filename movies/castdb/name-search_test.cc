@@ -1,6 +1,8 @@
 #include "movies/castdb/name-search.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <random>
@@ -193,6 +195,21 @@ TEST_F(NameSearchTest, ReportsMissingAndDamagedFiles) {
   EXPECT_FALSE(
       searchNames(folder.path(), ByteOrder::kLittleEndian, a, &folder_, 20, &result, &err_));
   EXPECT_NE(std::string::npos, err_.find("lies outside the file")) << err_;
+}
+
+// A named pipe in a file's place is refused at once: opening it must not wait
+// for a writer that never comes.
+TEST_F(NameSearchTest, RefusesANamedPipeWithoutWaiting) {
+  MovieCredits credits;
+  ASSERT_TRUE(credits.addCredit("Ada Quarry", "Dawn", 1999, &err_));
+  write(credits);
+  const std::string data = folder.path() + "/little-endian";
+  ASSERT_EQ(0, unlink((data + "/moviedata").c_str()));
+  ASSERT_EQ(0, mkfifo((data + "/moviedata").c_str(), 0600));
+  NameSearchResult result;
+  EXPECT_FALSE(
+      searchNames(data, ByteOrder::kLittleEndian, query({"ada"}), &folder_, 20, &result, &err_));
+  EXPECT_EQ(data + "/moviedata: cannot be read", err_);
 }
 
 }  // namespace
