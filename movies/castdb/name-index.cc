@@ -204,14 +204,21 @@ bool writeIndex(const std::string &folder, ByteOrder order, const BuiltIndex &in
   }
   struct stat written;
   ok = ok && fstat(fd, &written) == 0;
-  for (int attempt = 0; ok && !writtenAfterDataFiles(written.st_mtim, actors, movies); attempt++) {
-    // A clock that does not move in a second leaves no index.
-    ok = attempt < 500;
+  bool later = ok && writtenAfterDataFiles(written.st_mtim, actors, movies);
+  // A tick is a few milliseconds; a clock that does not move in a second is
+  // given up on, and find then reads every name.
+  for (int attempt = 0; ok && !later && attempt < 500; attempt++) {
     const struct timespec kWait = {0, 2000000};
     nanosleep(&kWait, nullptr);
-    ok = ok && futimens(fd, nullptr) == 0 && fstat(fd, &written) == 0;
+    ok = futimens(fd, nullptr) == 0 && fstat(fd, &written) == 0;
+    later = ok && writtenAfterDataFiles(written.st_mtim, actors, movies);
   }
   ok = close(fd) == 0 && ok;
+  if (ok && !later) {
+    unlink(temporary.c_str());
+    unlink(path.c_str());
+    return true;
+  }
   if (!ok || rename(temporary.c_str(), path.c_str()) != 0) {
     failed("cannot write " + path, problem);
     unlink(temporary.c_str());

@@ -27,8 +27,8 @@ inline constexpr const char *kNameIndexName = ".name-index";
 // Writes the index of the names in <root>/little-endian/ into it and into
 // <root>/big-endian/, each in its folder's byte order and naming its folder's
 // files, as castdb writes both alike. Returns false with `problem` set when
-// the files cannot be read or an index cannot be written; an index left
-// behind then names no files and is never taken.
+// the files cannot be read or an index cannot be written; an older index left
+// behind names older files and is never taken.
 bool writeNameIndexes(const std::string &root, std::string *problem);
 
 class NameIndex {

@@ -59,9 +59,24 @@ struct Identity {
   bool unlisted;
 };
 
-// Sorts `offsets` and keeps each once.
+// Sorts `offsets`, none negative, and keeps each once. A prolific performer
+// meets hundreds of thousands of cast entries: those are sorted by their bytes,
+// in three passes of 11 bits, several times faster than by comparisons.
 void sortDistinct(std::vector<int32_t> *offsets) {
-  std::sort(offsets->begin(), offsets->end());
+  const size_t kRadixFrom = 4096;
+  if (offsets->size() < kRadixFrom) {
+    std::sort(offsets->begin(), offsets->end());
+  } else {
+    std::vector<int32_t> other(offsets->size());
+    for (int shift = 0; shift < 33; shift += 11) {
+      size_t counts[2048 + 1] = {};
+      for (int32_t offset : *offsets) counts[(static_cast<uint32_t>(offset) >> shift & 2047) + 1]++;
+      for (size_t digit = 1; digit <= 2048; digit++) counts[digit] += counts[digit - 1];
+      for (int32_t offset : *offsets)
+        other[counts[static_cast<uint32_t>(offset) >> shift & 2047]++] = offset;
+      offsets->swap(other);
+    }
+  }
   offsets->erase(std::unique(offsets->begin(), offsets->end()), offsets->end());
 }
 
@@ -92,6 +107,9 @@ CostarTally tallyCostars(const MovieRecords &records, int32_t actorOffset, size_
   // casts read, not the size of the actor file. An entry goes through its slot,
   // which reports one that is no record.
   std::vector<int32_t> entries;
+  size_t numCastEntries = 0;
+  for (int32_t film : films) numCastEntries += static_cast<size_t>(records.cast(film).size());
+  entries.reserve(numCastEntries);
   forEachCastEntry(records, films, actorOffset, [&](int32_t costar, size_t) {
     entries.push_back(static_cast<int32_t>(records.actorSlot(costar) * 4));
   });
