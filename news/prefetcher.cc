@@ -39,7 +39,9 @@ struct FetchedAnswer {
   bool hasLocation;
   std::string location;
   bool headerIn;
-  std::string body;
+  // The body in blocks of kBlockBytes, so that holding it never copies it and
+  // takes no more than the budget charged for it.
+  std::vector<std::string> body;
   size_t charged;               // budget held for body
   bool busy;                    // a thread is fetching it or waits to read on
   bool disposeWhenIdle;         // no one wants it: the busy thread disposes of it
@@ -69,6 +71,8 @@ struct PlannedFetch {
 namespace {
 
 enum Decision { kSeenBefore, kWaitForEarlier, kFetchNow };
+
+constexpr size_t kBlockBytes = 256 << 10;
 
 std::atomic<int> gHandOverDelayMicros{0};
 
@@ -157,43 +161,46 @@ void AddItem(const char *title, const char *link, void *items) {
   static_cast<std::vector<FeedItem> *>(items)->push_back(FeedItem{title, link});
 }
 
-// A stream over body, which must outlive it; NULL if none can be made.
-FILE *OpenBody(const std::string &body) {
-  return fmemopen(const_cast<char *>(body.data()), body.size(), "r");
-}
-
-// The body of an answer the indexing takes over while it is being read: what is
-// held, then the rest straight from the server.
+// A stream over what is held of answer's body, then, if live is not NULL, the
+// rest of it straight from the server; answer must outlive the stream, which
+// closes live. NULL if no stream can be made.
 struct HeldThenLive {
-  FetchedAnswer *answer;
-  size_t position;
+  const FetchedAnswer *answer;
+  size_t block;
+  size_t offset;
   FILE *live;
 };
 
 ssize_t ReadHeldThenLive(void *cookie, char *buffer, size_t size) {
   HeldThenLive *source = static_cast<HeldThenLive *>(cookie);
-  const std::string &held = source->answer->body;
-  if (source->position < held.size()) {
-    size_t count = std::min(size, held.size() - source->position);
-    memcpy(buffer, held.data() + source->position, count);
-    source->position += count;
+  const std::vector<std::string> &held = source->answer->body;
+  while (source->block < held.size() && source->offset == held[source->block].size()) {
+    source->block++;
+    source->offset = 0;
+  }
+  if (source->block < held.size()) {
+    const std::string &block = held[source->block];
+    size_t count = std::min(size, block.size() - source->offset);
+    memcpy(buffer, block.data() + source->offset, count);
+    source->offset += count;
     return static_cast<ssize_t>(count);
   }
+  if (source->live == NULL) return 0;
   return static_cast<ssize_t>(fread(buffer, 1, size, source->live));
 }
 
 int CloseHeldThenLive(void *cookie) {
   HeldThenLive *source = static_cast<HeldThenLive *>(cookie);
-  fclose(source->live);
+  if (source->live != NULL) fclose(source->live);
   delete source;
   return 0;
 }
 
-FILE *OpenHeldThenLive(FetchedAnswer *answer) {
-  HeldThenLive *source = new HeldThenLive{answer, 0, answer->connection.dataStream};
+FILE *OpenHeldThenLive(const FetchedAnswer *answer, FILE *live) {
+  HeldThenLive *source = new HeldThenLive{answer, 0, 0, live};
   cookie_io_functions_t functions = {ReadHeldThenLive, NULL, NULL, CloseHeldThenLive};
   FILE *stream = fopencookie(source, "r", functions);
-  if (stream == NULL) delete source;
+  if (stream == NULL) CloseHeldThenLive(source);
   return stream;
 }
 
@@ -519,7 +526,7 @@ void Prefetcher::FetchHop(FetchedAnswer *answer, bool mayWait) {
   if (stream != NULL && answer->code == 200) {
     if (!ReadBody(answer, mayWait)) return;
     if (feed) {
-      FILE *body = OpenBody(answer->body);
+      FILE *body = OpenHeldThenLive(answer, NULL);
       if (body != NULL) {
         ReadFeedItems(body, AddItem, &answer->items);
         fclose(body);
@@ -539,15 +546,11 @@ void Prefetcher::FetchHop(FetchedAnswer *answer, bool mayWait) {
 // wait does so while the budget has no room, unless the indexing takes the
 // answer over meanwhile (false then: the answer is no longer the thread's).
 bool Prefetcher::ReadBody(FetchedAnswer *answer, bool mayWait) {
-  static const size_t kChunk = 16384;
-  char chunk[kChunk];
-  std::string &body = answer->body;
+  std::vector<std::string> &body = answer->body;
   for (;;) {
-    if (body.size() + kChunk > body.capacity()) {
+    if (body.empty() || body.back().size() == kBlockBytes) {
       SemaphoreWait(lock_);
-      size_t needed = body.size() + kChunk - body.capacity();
-      size_t room = budgetUsed_ < kBudgetBytes ? kBudgetBytes - budgetUsed_ : 0;
-      while (mayWait && room < needed && !finished_) {
+      while (mayWait && budgetUsed_ + kBlockBytes > kBudgetBytes && !finished_) {
         answer->state = kAnswerPaused;
         WakeIndexing();
         waitingForRoom_++;
@@ -562,22 +565,19 @@ bool Prefetcher::ReadBody(FetchedAnswer *answer, bool mayWait) {
           return false;
         }
         answer->state = kAnswerFetching;
-        room = budgetUsed_ < kBudgetBytes ? kBudgetBytes - budgetUsed_ : 0;
       }
-      // Doubling, within the room there is, and never past the answer's bound.
-      size_t grow = std::max(needed, mayWait ? std::min(body.capacity(), room) : body.capacity());
-      size_t capacity =
-          std::min(body.capacity() + grow,
-                   std::max(body.size() + kChunk, kDefaultResponseBounds.bodyBytes + kChunk));
-      size_t before = body.capacity();
-      budgetUsed_ += capacity - before;
-      answer->charged += capacity - before;
+      budgetUsed_ += kBlockBytes;
+      answer->charged += kBlockBytes;
       SemaphoreSignal(lock_);
-      body.reserve(capacity);
+      body.emplace_back();
+      body.back().reserve(kBlockBytes);
     }
-    size_t read = fread(chunk, 1, kChunk, answer->connection.dataStream);
+    std::string &block = body.back();
+    char chunk[16384];
+    size_t read = fread(chunk, 1, std::min(sizeof chunk, kBlockBytes - block.size()),
+                        answer->connection.dataStream);
     if (read == 0) return true;
-    body.append(chunk, read);
+    block.append(chunk, read);
   }
 }
 
@@ -605,11 +605,11 @@ void Prefetcher::HandOver(FetchedAnswer *answer, PlannedFetch *plan, size_t hop,
   *urlconn = answer->connection;
   memset(&answer->connection, 0, sizeof answer->connection);
   if (answer->state == kAnswerPaused) {
-    urlconn->dataStream = OpenHeldThenLive(answer);
+    urlconn->dataStream = OpenHeldThenLive(answer, urlconn->dataStream);
     // The thread that read it stops waiting for room.
     FreeRoom();
   } else if (answer->code == 200) {
-    urlconn->dataStream = OpenBody(answer->body);
+    urlconn->dataStream = OpenHeldThenLive(answer, NULL);
   }
   // As when no stream can be made over a socket: no connection.
   if (answer->code == 200 && urlconn->dataStream == NULL) URLConnectionDispose(urlconn);
