@@ -17,7 +17,7 @@ struct ResponseStream {
 };
 
 bool ResponseStreamOpen(int sock, TLSSession *, const ResponseBounds *, int idleMillis,
-                        FILE **stream, ResponseStream **state) {
+                        const struct timespec &, FILE **stream, ResponseStream **state) {
   *state = NULL;
   *stream = fdopen(sock, "r+");
   if (*stream == NULL) {

@@ -14,6 +14,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include "support/deadline.h"
 #include "support/platform.h"
 #include "support/response-stream.h"
 #include "support/solaris-netdb.h"
@@ -104,7 +105,9 @@ bool SetIdleTimeout(int sock, int timeoutMillis) {
          setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit)) == 0;
 }
 
-int OpenSocket(const url *u) {
+// The connect gives up at its own time-out, or at the answer's deadline if that
+// comes first.
+int OpenSocket(const url *u, const struct timespec &deadline) {
   int sock = socket(AF_INET, SOCK_STREAM, 0);
   if (sock == -1) return kOpenSocketFailed;
   struct sockaddr_in address;
@@ -113,7 +116,7 @@ int OpenSocket(const url *u) {
   address.sin_port = htons(u->port);
   bool reached = (inet_pton(AF_INET, u->serverName, &address.sin_addr) == 1 ||
                   LookUpHost(u->serverName, &address.sin_addr)) &&
-                 ConnectWithin(sock, &address, ConnectTimeoutMillis()) &&
+                 ConnectWithin(sock, &address, WaitMillis(deadline, ConnectTimeoutMillis())) &&
                  SetIdleTimeout(sock, IdleReadTimeoutMillis());
   if (!reached) {
     close(sock);
@@ -218,19 +221,21 @@ void ParseHTTPResponseHeader(urlconnection *urlconn) {
 
 void URLConnectionNew(urlconnection *urlconn, const url *u) {
   memset(urlconn, 0, sizeof(*urlconn));
-  int sock = OpenSocket(u);
+  const struct timespec deadline = DeadlineAfter(gBounds.totalMillis);
+  int sock = OpenSocket(u, deadline);
   if (sock == kOpenSocketFailed) return;
   TLSSession *session = NULL;
   if (u->scheme == kSchemeHttps) {
     std::string problem;
-    if (!TLSSessionOpen(sock, u->serverName, &session, &problem)) {
+    if (!TLSSessionOpen(sock, u->serverName, IdleReadTimeoutMillis(), deadline, &session,
+                        &problem)) {
       close(sock);
       urlconn->secureFailure = strdup(problem.c_str());
       return;
     }
   }
-  if (!ResponseStreamOpen(sock, session, &gBounds, IdleReadTimeoutMillis(), &urlconn->dataStream,
-                          &urlconn->bounds)) {
+  if (!ResponseStreamOpen(sock, session, &gBounds, IdleReadTimeoutMillis(), deadline,
+                          &urlconn->dataStream, &urlconn->bounds)) {
     return;
   }
   bool sent = session != NULL ? RequestSecureResource(urlconn->dataStream, u)
