@@ -39,7 +39,7 @@ struct FetchedAnswer {
   bool hasLocation;
   std::string location;
   bool headerIn;
-  // The body in blocks of kBlockBytes, so that holding it never copies it and
+  // The body in blocks (BlockBytes), so that holding it never copies it and
   // takes no more than the budget charged for it.
   std::vector<std::string> body;
   size_t charged;               // budget held for body
@@ -72,7 +72,14 @@ namespace {
 
 enum Decision { kSeenBefore, kWaitForEarlier, kFetchNow };
 
+// A body's first block is small, as most documents are; the rest are large, so
+// that a long body takes few of them.
+constexpr size_t kFirstBlockBytes = 16 << 10;
 constexpr size_t kBlockBytes = 256 << 10;
+
+size_t BlockBytes(size_t blocksBefore) {
+  return blocksBefore == 0 ? kFirstBlockBytes : kBlockBytes;
+}
 
 std::atomic<int> gHandOverDelayMicros{0};
 
@@ -548,9 +555,10 @@ void Prefetcher::FetchHop(FetchedAnswer *answer, bool mayWait) {
 bool Prefetcher::ReadBody(FetchedAnswer *answer, bool mayWait) {
   std::vector<std::string> &body = answer->body;
   for (;;) {
-    if (body.empty() || body.back().size() == kBlockBytes) {
+    if (body.empty() || body.back().size() == BlockBytes(body.size() - 1)) {
+      size_t blockBytes = BlockBytes(body.size());
       SemaphoreWait(lock_);
-      while (mayWait && budgetUsed_ + kBlockBytes > kBudgetBytes && !finished_) {
+      while (mayWait && budgetUsed_ + blockBytes > kBudgetBytes && !finished_) {
         answer->state = kAnswerPaused;
         WakeIndexing();
         waitingForRoom_++;
@@ -566,16 +574,16 @@ bool Prefetcher::ReadBody(FetchedAnswer *answer, bool mayWait) {
         }
         answer->state = kAnswerFetching;
       }
-      budgetUsed_ += kBlockBytes;
-      answer->charged += kBlockBytes;
+      budgetUsed_ += blockBytes;
+      answer->charged += blockBytes;
       SemaphoreSignal(lock_);
       body.emplace_back();
-      body.back().reserve(kBlockBytes);
+      body.back().reserve(blockBytes);
     }
     std::string &block = body.back();
     char chunk[16384];
-    size_t read = fread(chunk, 1, std::min(sizeof chunk, kBlockBytes - block.size()),
-                        answer->connection.dataStream);
+    size_t room = BlockBytes(body.size() - 1) - block.size();
+    size_t read = fread(chunk, 1, std::min(sizeof chunk, room), answer->connection.dataStream);
     if (read == 0) return true;
     block.append(chunk, read);
   }
