@@ -218,7 +218,6 @@ void Prefetcher::DelayHandOversForTesting(int maxMicros) { gHandOverDelayMicros 
 Prefetcher::Prefetcher(const std::vector<std::string> &feeds, int threads)
     : feeds_(feeds), plansAhead_(static_cast<size_t>(kPlansAheadPerThread * threads)) {
   if (!feeds_.empty()) plans_.push_back(NewPlan(nextNumber_++, feeds_[nextFeed_++], true, ""));
-  lock_ = SemaphoreNew("Prefetcher lock", 1);
   workToDo_ = SemaphoreNew("Work to do", 0);
   answerIn_ = SemaphoreNew("Answer in", 0);
   roomFreed_ = SemaphoreNew("Room freed", 0);
@@ -234,40 +233,40 @@ Prefetcher::~Prefetcher() {
   SemaphoreFree(roomFreed_);
   SemaphoreFree(answerIn_);
   SemaphoreFree(workToDo_);
-  SemaphoreFree(lock_);
 }
 
 void Prefetcher::RunFetcher() {
-  SemaphoreWait(lock_);
+  lock_.lock();
   while (!finished_) {
     FetchedAnswer *answer = NextToFetch();
     if (answer == NULL) {
       idleFetchers_++;
-      SemaphoreSignal(lock_);
+      lock_.unlock();
       SemaphoreWait(workToDo_);
-      SemaphoreWait(lock_);
+      lock_.lock();
       continue;
     }
-    // Another thread may find more to fetch.
-    WakeFetcher();
-    SemaphoreSignal(lock_);
+    // Another thread is woken only when there is more to fetch: a wake for
+    // nothing costs two switches of the processor.
+    if (AnyToFetch()) WakeFetcher();
+    lock_.unlock();
     PauseForTesting();
     FetchHop(answer, true);
-    SemaphoreWait(lock_);
+    lock_.lock();
   }
-  SemaphoreSignal(lock_);
+  lock_.unlock();
 }
 
 void Prefetcher::Finish() {
-  SemaphoreWait(lock_);
+  lock_.lock();
   finished_ = true;
   for (; idleFetchers_ > 0; idleFetchers_--) SemaphoreSignal(workToDo_);
   FreeRoom();
-  SemaphoreSignal(lock_);
+  lock_.unlock();
 }
 
 void Prefetcher::Begin(const char *address) {
-  SemaphoreWait(lock_);
+  lock_.lock();
   PlannedFetch *plan = NULL;
   for (PlannedFetch *candidate : plans_) {
     if (candidate->taken) continue;
@@ -279,7 +278,7 @@ void Prefetcher::Begin(const char *address) {
     nextToBegin_ = plan->number + 1;
     WakeFetcher();
   }
-  SemaphoreSignal(lock_);
+  lock_.unlock();
   taken_.push_back(plan);
 }
 
@@ -293,7 +292,7 @@ void Prefetcher::Open(int hop, const url *u, const char *address, urlconnection 
     return;
   }
   size_t at = static_cast<size_t>(hop);
-  SemaphoreWait(lock_);
+  lock_.lock();
   for (;;) {
     if (at == plan->hops.size()) {
       // The indexing has decided to fetch this address: so has the plan.
@@ -304,40 +303,40 @@ void Prefetcher::Open(int hop, const url *u, const char *address, urlconnection 
       FetchedAnswer *answer = Claim(plan, &isNew);
       if (!isNew) continue;
       answer->busy = true;
-      SemaphoreSignal(lock_);
+      lock_.unlock();
       if (plan->isFeed) {
         // Read whole, so that its items can be planned.
         FetchHop(answer, false);
-        SemaphoreWait(lock_);
+        lock_.lock();
         continue;
       }
       URLConnectionNew(urlconn, u);
-      SemaphoreWait(lock_);
+      lock_.lock();
       KeepHeader(answer, urlconn);
       answer->busy = false;
       answer->state = kAnswerTaken;
       plan->opened = at + 1;
       Follow(plan, answer);
       WakeFetcher();
-      SemaphoreSignal(lock_);
+      lock_.unlock();
       return;
     }
     FetchedAnswer *answer = at < plan->hops.size() ? plan->hops[at] : NULL;
     if (answer == NULL || answer->identity != IdentityOf(u) || answer->state == kAnswerTaken) {
       // Not what was planned: fetched on the spot.
-      SemaphoreSignal(lock_);
+      lock_.unlock();
       URLConnectionNew(urlconn, u);
       return;
     }
     if (answer->state == kAnswerIn || answer->state == kAnswerPaused) {
       HandOver(answer, plan, at, urlconn);
-      SemaphoreSignal(lock_);
+      lock_.unlock();
       return;
     }
     indexingWaits_ = true;
-    SemaphoreSignal(lock_);
+    lock_.unlock();
     SemaphoreWait(answerIn_);
-    SemaphoreWait(lock_);
+    lock_.lock();
   }
 }
 
@@ -347,7 +346,7 @@ void Prefetcher::End() {
   PlannedFetch *plan = taken_.back();
   taken_.pop_back();
   if (plan == NULL) return;
-  SemaphoreWait(lock_);
+  lock_.lock();
   if (!plan->isFeed && plan->opened > 0 && plan->hops[plan->opened - 1]->code == 200) {
     const FetchedAnswer *last = plan->hops[plan->opened - 1];
     indexedAddresses_.insert(last->foldedFullName);
@@ -365,7 +364,7 @@ void Prefetcher::End() {
   plans_.erase(std::find(plans_.begin(), plans_.end(), plan));
   delete plan;
   WakeFetcher();
-  SemaphoreSignal(lock_);
+  lock_.unlock();
 }
 
 // With the lock held: the new answer of a plan within reach for a thread to
@@ -386,6 +385,20 @@ FetchedAnswer *Prefetcher::NextToFetch() {
     }
   }
   return NULL;
+}
+
+// With the lock held: whether a plan within reach has a next hop that a thread
+// could start now (a rough look: no answer is claimed, none followed).
+bool Prefetcher::AnyToFetch() const {
+  if (budgetUsed_ >= kBudgetBytes || idleFetchers_ == 0) return false;
+  size_t limit = nextToBegin_ + plansAhead_;
+  for (const PlannedFetch *plan : plans_) {
+    if (plan->number >= limit) break;
+    if (!plan->resolved && plan->followed == plan->hops.size() && Decide(plan) == kFetchNow) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // With the lock held: takes plan as far as the answers in and its decisions
@@ -520,7 +533,7 @@ void Prefetcher::FetchHop(FetchedAnswer *answer, bool mayWait) {
   URLConnectionNew(&answer->connection, &u);
   URLDispose(&u);
   PauseForTesting();
-  SemaphoreWait(lock_);
+  lock_.lock();
   KeepHeader(answer, &answer->connection);
   PlannedFetch *owner = answer->owner;
   bool feed = owner != NULL && owner->isFeed;
@@ -528,7 +541,7 @@ void Prefetcher::FetchHop(FetchedAnswer *answer, bool mayWait) {
     Follow(owner, answer);
     WakeFetcher();
   }
-  SemaphoreSignal(lock_);
+  lock_.unlock();
   FILE *stream = answer->connection.dataStream;
   if (stream != NULL && answer->code == 200) {
     if (!ReadBody(answer, mayWait)) return;
@@ -544,9 +557,9 @@ void Prefetcher::FetchHop(FetchedAnswer *answer, bool mayWait) {
   if (stream != NULL) fclose(stream);
   answer->connection.dataStream = NULL;
   PauseForTesting();
-  SemaphoreWait(lock_);
+  lock_.lock();
   Deliver(answer);
-  SemaphoreSignal(lock_);
+  lock_.unlock();
 }
 
 // Reads answer's body whole, holding it within the budget; a thread that may
@@ -557,26 +570,26 @@ bool Prefetcher::ReadBody(FetchedAnswer *answer, bool mayWait) {
   for (;;) {
     if (body.empty() || body.back().size() == BlockBytes(body.size() - 1)) {
       size_t blockBytes = BlockBytes(body.size());
-      SemaphoreWait(lock_);
+      lock_.lock();
       while (mayWait && budgetUsed_ + blockBytes > kBudgetBytes && !finished_) {
         answer->state = kAnswerPaused;
         WakeIndexing();
         waitingForRoom_++;
-        SemaphoreSignal(lock_);
+        lock_.unlock();
         PauseForTesting();
         SemaphoreWait(roomFreed_);
-        SemaphoreWait(lock_);
+        lock_.lock();
         if (answer->state == kAnswerTaken) {
           answer->busy = false;
           if (answer->disposeWhenIdle) DisposeAnswer(answer);
-          SemaphoreSignal(lock_);
+          lock_.unlock();
           return false;
         }
         answer->state = kAnswerFetching;
       }
       budgetUsed_ += blockBytes;
       answer->charged += blockBytes;
-      SemaphoreSignal(lock_);
+      lock_.unlock();
       body.emplace_back();
       body.back().reserve(blockBytes);
     }

@@ -26,6 +26,7 @@
 #include <stddef.h>
 
 #include <deque>
+#include <mutex>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -68,6 +69,7 @@ class Prefetcher : public DocumentSource {
 
  private:
   FetchedAnswer *NextToFetch();
+  bool AnyToFetch() const;
   FetchedAnswer *Advance(PlannedFetch *plan);
   int Decide(const PlannedFetch *plan) const;
   FetchedAnswer *Claim(PlannedFetch *plan, bool *isNew);
@@ -84,7 +86,10 @@ class Prefetcher : public DocumentSource {
 
   const std::vector<std::string> feeds_;
   const size_t plansAhead_;
-  Semaphore lock_;       // guards everything below and the plans' and answers' states
+  // Guards everything below and the plans' and answers' states. A plain mutex:
+  // the package's semaphores yield the processor at every wait and signal, which
+  // the lock taken a few times per fetch cannot afford.
+  std::mutex lock_;
   Semaphore workToDo_;   // a unit for each idle thread woken to look for work
   Semaphore answerIn_;   // a unit when the indexing waits and an answer comes in
   Semaphore roomFreed_;  // a unit for each thread woken to look for room again
