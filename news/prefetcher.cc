@@ -72,10 +72,10 @@ namespace {
 
 enum Decision { kSeenBefore, kWaitForEarlier, kFetchNow };
 
-// A body's first block is small, as most documents are; the rest are large, so
-// that a long body takes few of them.
+// A body's first block is small, as most documents are; the rest are larger,
+// but below the size that malloc maps afresh for each block and unmaps again.
 constexpr size_t kFirstBlockBytes = 16 << 10;
-constexpr size_t kBlockBytes = 256 << 10;
+constexpr size_t kBlockBytes = 64 << 10;
 
 size_t BlockBytes(size_t blocksBefore) {
   return blocksBefore == 0 ? kFirstBlockBytes : kBlockBytes;
