@@ -1,7 +1,8 @@
 # What `cmake --install <build> --prefix <dir>` puts under <dir>: the six
 # programs, their manual pages, and under share/<project>/ the data they come
 # with: the sample movie data that the installed castlist and castchain read,
-# the sample grammars and the demo news desk.
+# the sample grammars and the demo news desk, which the command feedscan-desk
+# serves.
 set(suite_share "${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME}")
 
 install(TARGETS castlist_installed castchain_installed castdb grammagen feedscan sumpairs
@@ -15,11 +16,21 @@ install(DIRECTORY "${CMAKE_SOURCE_DIR}/grammar/samples/"
         DESTINATION "${suite_share}/grammars" FILES_MATCHING PATTERN "*.grammar")
 install(DIRECTORY "${CMAKE_SOURCE_DIR}/news/desk/" DESTINATION "${suite_share}/newsdesk")
 
+# feedscan-desk runs the project's desk server, kept under libexec/<project>/,
+# on the installed demo desk; it finds both from its own folder.
+set(desk_server_folder "${CMAKE_INSTALL_LIBEXECDIR}/${PROJECT_NAME}")
+file(RELATIVE_PATH desk_from_bin "/${CMAKE_INSTALL_BINDIR}" "/${suite_share}/newsdesk")
+file(RELATIVE_PATH desk_server_from_bin "/${CMAKE_INSTALL_BINDIR}" "/${desk_server_folder}/newsdesk")
+set(SUITE_DESK_PLACEHOLDER "@NEWS_SERVER@")
+configure_file("${CMAKE_SOURCE_DIR}/scripts/feedscan-desk.in"
+               "${CMAKE_BINARY_DIR}/scripts/feedscan-desk" @ONLY)
+install(PROGRAMS "${CMAKE_BINARY_DIR}/scripts/feedscan-desk" DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(PROGRAMS "${CMAKE_SOURCE_DIR}/scripts/newsdesk" DESTINATION "${desk_server_folder}")
+
 # The pages are written by hand; the build fills in the suite's version and the
 # installed folders.
 set(SUITE_SHARE "${CMAKE_INSTALL_FULL_DATADIR}/${PROJECT_NAME}")
 set(SUITE_MOVIE_DATA "${SUITE_SHARE}/moviedata")
-set(SUITE_DESK_PLACEHOLDER "@NEWS_SERVER@")
 set(suite_manual_pages castlist castchain castdb grammagen feedscan sumpairs)
 foreach(page ${suite_manual_pages})
   configure_file("${CMAKE_SOURCE_DIR}/man/${page}.1.in" "${CMAKE_BINARY_DIR}/man/${page}.1" @ONLY)

@@ -19,9 +19,16 @@ function(suite_unit_test name)
                        PROPERTIES TIMEOUT 120 ENVIRONMENT "${suite_test_environment}")
 endfunction()
 
-# suite_e2e_cases(<program> <folder>)
-# Registers every <folder>/*.case as one CTest test run by the shared runner.
+# suite_e2e_cases(<program> <folder> [OWN_NETWORK])
+# Registers every <folder>/*.case as one CTest test run by the shared runner;
+# with OWN_NETWORK each case runs in a network namespace of its own, so that
+# its servers' fixed ports never meet another case's (tests/e2e/runcase.py).
 function(suite_e2e_cases program folder)
+  cmake_parse_arguments(ARG "OWN_NETWORK" "" "" ${ARGN})
+  set(network "")
+  if(ARG_OWN_NETWORK)
+    set(network "--own-network")
+  endif()
   file(GLOB cases CONFIGURE_DEPENDS "${folder}/*.case")
   foreach(case ${cases})
     get_filename_component(case_name "${case}" NAME_WE)
@@ -31,6 +38,7 @@ function(suite_e2e_cases program folder)
                      --src "${CMAKE_SOURCE_DIR}"
                      --build "${CMAKE_BINARY_DIR}"
                      --platform "${TARGET_PLATFORM}"
+                     ${network}
                      "${case}")
     set_tests_properties("e2e.${program}.${case_name}" PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77
                          ENVIRONMENT "${suite_test_environment}")

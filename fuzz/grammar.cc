@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string text(reinterpret_cast<const char *>(data), size);
   std::istringstream in(text);
   Grammar grammar;
-  std::string unfinished;
+  Definition unfinished;
   if (!readGrammar(in, grammar, unfinished)) return 0;
 
   RandomGenerator seeded(static_cast<unsigned>(std::hash<std::string>()(text)));

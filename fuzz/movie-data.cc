@@ -2,6 +2,8 @@
 // files (actordata, then moviedata after the first "\n--moviedata--\n"). Neither
 // may crash, and when the checker finds the files sound the reader must open them
 // and every lookup must give what the records hold, read here the plain way.
+#include "movies/records/movie-data.h"
+
 #include <stddef.h>
 #include <stdint.h>
 
@@ -13,7 +15,6 @@
 #include "fuzz/fuzz-support.h"
 #include "movies/castdb/movie-data-check.h"
 #include "movies/imdb.h"
-#include "movies/records/movie-data-folder.h"
 #include "movies/records/movie-data-format.h"
 
 namespace {
@@ -118,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   imdb db(folder);
   if (!db.good()) fuzzFault("the data files did not open");
   std::string damage;
-  if (sound && !MovieDataFolder(folder).usable(&damage)) {
+  if (sound && !db.data().usable(&damage)) {
     fuzzFault("sound data, yet the reader says " + damage);
   }
   // Only sound data has records to compare the lookups with.

@@ -7,7 +7,7 @@
 #include "movies/castdb/movie-data-check.h"
 #include "movies/castdb/movie-data-writer.h"
 #include "movies/imdb.h"
-#include "movies/records/movie-data-folder.h"
+#include "movies/records/movie-data.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ void checkReadsBack(const MovieCredits &credits) {
   const std::string folder = root + "/" + byteOrderFolder(kDataByteOrder);
   imdb db(folder);
   std::string damage;
-  if (!db.good() || !MovieDataFolder(folder).usable(&damage)) {
+  if (!movieDataReady(db, &damage)) {
     fuzzFault("written data does not open: " + damage);
   }
   std::vector<film> films;

@@ -87,23 +87,27 @@ static bool openGrammarFile(const std::string &fileName, std::istringstream &inf
 // Fills `grammar` from the file; false, once the message is written, when the file
 // ends inside a definition.
 static bool readGrammarFile(const std::string &fileName, std::istream &infile, Grammar &grammar) {
-  std::string unfinishedNonterminal;
-  if (readGrammar(infile, grammar, unfinishedNonterminal)) return true;
-  reportUnfinishedFile(fileName, unfinishedNonterminal);
+  Definition unfinished;
+  if (readGrammar(infile, grammar, unfinished)) return true;
+  reportUnfinishedFile(fileName, unfinished.getNonterminal());
   return false;
 }
 
 // Reads the grammar noting the line of each word, and writes its faults, one a line.
+// A file that ends inside a definition keeps the status a draw gives it, and the
+// report says where the definition or production left unended begins.
 static int checkGrammarFile(const std::string &fileName, std::istream &infile) {
   LineCountingBuffer lineCounter(infile.rdbuf());
   std::istream countedInfile(&lineCounter);
   Grammar grammar;
-  if (!readGrammarFile(fileName, countedInfile, grammar)) return kGrammarFileUnfinished;
+  Definition unfinished;
+  bool finished = readGrammar(countedInfile, grammar, unfinished);
   bool anyError = false;
-  for (const GrammarFault &fault : checkGrammar(grammar)) {
+  for (const GrammarFault &fault : checkGrammar(grammar, finished ? nullptr : &unfinished)) {
     std::cerr << describeFault(fileName, fault) << std::endl;
     anyError = anyError || isError(fault);
   }
+  if (!finished) return kGrammarFileUnfinished;
   return anyError ? kGrammarHasErrors : kSuccess;
 }
 
@@ -137,6 +141,9 @@ int main(int argc, char *argv[]) {
   chooseSeed(options);
   ExpansionProblem problem;
   if (!generateRandomSentences(grammar, options.count, std::cout, problem)) {
+    // The finished sentences stand before the message, also where both streams
+    // share a terminal.
+    std::cout.flush();
     return reportExpansionProblem(problem);
   }
   return kSuccess;

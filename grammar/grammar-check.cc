@@ -1,6 +1,8 @@
 #include "grammar/grammar-check.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -10,17 +12,108 @@ const char kStart[] = "<start>";
 
 bool isNonterminal(const std::string &item) { return !item.empty() && item[0] == '<'; }
 
-// Each use of a nonterminal without a definition, once per line it is used on.
-void findUndefinedNonterminals(const Grammar &grammar, std::vector<GrammarFault> &faults) {
-  std::set<std::pair<std::string, int>> reported;
+bool isBrace(const std::string &item) { return item == "}" || item == "{"; }
+
+// The nonterminals written inside `word`, in order: "<a>" in "<a>,", "<a>" and "<b>"
+// in "<a><b>", the word itself when it is one.
+std::vector<std::string> nonterminalsIn(const std::string &word) {
+  std::vector<std::string> found;
+  for (size_t open = word.find('<'); open != std::string::npos; open = word.find('<', open + 1)) {
+    size_t close = word.find_first_of("<>", open + 1);
+    if (close != std::string::npos && word[close] == '>' && close > open + 1) {
+      found.push_back(word.substr(open, close - open + 1));
+    }
+  }
+  return found;
+}
+
+// True when `word` holds a nonterminal and more text besides.
+bool holdsGluedNonterminal(const std::string &word) {
+  std::vector<std::string> inside = nonterminalsIn(word);
+  return !inside.empty() && inside.front() != word;
+}
+
+// The text the reader took into productions only because a brace stood where it
+// does not count or a ";" was missing, and the definitions lost in that text. What
+// stands there is not what the writer meant, so it yields no further faults.
+class SwallowedText {
+ public:
+  // Finds the faults of layout in `definition`, which the file ended inside when
+  // `unfinished`, and notes what the reader swallowed because of them.
+  void readDefinition(const Definition &definition, bool unfinished,
+                      std::vector<GrammarFault> &faults) {
+    const std::vector<Production> &productions = definition.getPossibleExpansions();
+    size_t faultsBefore = faults.size();
+    for (const Production &production : productions) {
+      readProduction(definition.getNonterminal(), production, faults);
+    }
+    // An earlier fault of this definition explains why the file ended inside it.
+    if (!unfinished || faults.size() != faultsBefore) return;
+    const Production *last = productions.empty() ? nullptr : &productions.back();
+    if (last != nullptr && !last->isComplete() && last->begin() != last->end()) {
+      faults.push_back({GrammarFaultKind::kProductionUnfinished, "", last->lineOf(last->begin())});
+    } else {
+      faults.push_back({GrammarFaultKind::kDefinitionUnfinished, definition.getNonterminal(),
+                        definition.getLine()});
+    }
+  }
+
+  bool holds(const Production &production, Production::const_iterator item) const {
+    auto found = firstSwallowed_.find(&production);
+    return found != firstSwallowed_.end() && item - production.begin() >= found->second;
+  }
+
+  bool lostDefinition(const std::string &nonterminal) const {
+    return lostDefinitions_.count(nonterminal) != 0;
+  }
+
+ private:
+  // The first brace in a production is where the writer's text ends: a brace that
+  // begins a line after the production's first one means the ";" before it is
+  // missing; any other is a brace the reader could not take as one.
+  void readProduction(const std::string &nonterminal, const Production &production,
+                      std::vector<GrammarFault> &faults) {
+    auto brace = std::find_if(production.begin(), production.end(), isBrace);
+    if (brace == production.end()) return;
+    if (brace != production.begin() &&
+        production.lineOf(brace) > production.lineOf(std::prev(brace))) {
+      faults.push_back(
+          {GrammarFaultKind::kProductionRunsOn, "", production.lineOf(production.begin())});
+    } else if (*brace == "}") {
+      faults.push_back({GrammarFaultKind::kClosingBraceReadAsWord, "", production.lineOf(brace)});
+    } else {
+      faults.push_back(
+          {GrammarFaultKind::kOpeningBraceReadAsWord, nonterminal, production.lineOf(brace)});
+    }
+    firstSwallowed_[&production] = brace - production.begin();
+    for (auto item = brace; item != production.end(); ++item) {
+      if (*item == "{" && std::next(item) != production.end() && isNonterminal(*std::next(item))) {
+        lostDefinitions_.insert(*std::next(item));
+      }
+    }
+  }
+
+  std::map<const Production *, std::ptrdiff_t> firstSwallowed_;
+  std::set<std::string> lostDefinitions_;
+};
+
+// Each use of a nonterminal without a definition, and each word that holds a
+// nonterminal glued to more text, once per line it stands on.
+void findUndefinedNonterminals(const Grammar &grammar, const SwallowedText &swallowed,
+                               std::vector<GrammarFault> &faults) {
+  std::set<std::tuple<GrammarFaultKind, std::string, int>> reported;
+  auto report = [&](GrammarFaultKind kind, const std::string &word, int line) {
+    if (reported.insert({kind, word, line}).second) faults.push_back({kind, word, line});
+  };
   for (const auto &[name, definition] : grammar) {
     for (const Production &production : definition.getPossibleExpansions()) {
       for (auto item = production.begin(); item != production.end(); ++item) {
-        if (!isNonterminal(*item) || grammar.count(*item) != 0) continue;
+        if (grammar.count(*item) != 0 || swallowed.holds(production, item)) continue;
         int line = production.lineOf(item);
-        if (reported.insert({*item, line}).second) {
-          faults.push_back({GrammarFaultKind::kUndefinedNonterminal, *item, line});
+        if (isNonterminal(*item) && !swallowed.lostDefinition(*item)) {
+          report(GrammarFaultKind::kUndefinedNonterminal, *item, line);
         }
+        if (holdsGluedNonterminal(*item)) report(GrammarFaultKind::kGluedNonterminal, *item, line);
       }
     }
   }
@@ -58,16 +151,25 @@ void findNonterminalsThatNeverFinish(const Grammar &grammar, std::vector<Grammar
   }
 }
 
+// A definition named inside a word with more text glued to it counts as reached:
+// the writer meant to reach it, and the word has its own warning.
 void findUnreachableDefinitions(const Grammar &grammar, std::vector<GrammarFault> &faults) {
   std::set<std::string> reached = {kStart};
   std::vector<std::string> toVisit = {kStart};
+  auto reach = [&](const std::string &nonterminal) {
+    if (grammar.count(nonterminal) != 0 && reached.insert(nonterminal).second) {
+      toVisit.push_back(nonterminal);
+    }
+  };
   while (!toVisit.empty()) {
     const Definition &definition = grammar.at(toVisit.back());
     toVisit.pop_back();
     for (const Production &production : definition.getPossibleExpansions()) {
       for (const std::string &item : production) {
-        if (isNonterminal(item) && grammar.count(item) != 0 && reached.insert(item).second) {
-          toVisit.push_back(item);
+        if (grammar.count(item) != 0) {
+          reach(item);
+        } else {
+          for (const std::string &inside : nonterminalsIn(item)) reach(inside);
         }
       }
     }
@@ -81,19 +183,36 @@ void findUnreachableDefinitions(const Grammar &grammar, std::vector<GrammarFault
 
 }  // namespace
 
-bool isError(const GrammarFault &fault) { return fault.kind != GrammarFaultKind::kUnreachable; }
+bool isError(const GrammarFault &fault) {
+  return fault.kind != GrammarFaultKind::kUnreachable &&
+         fault.kind != GrammarFaultKind::kGluedNonterminal;
+}
 
-std::vector<GrammarFault> checkGrammar(const Grammar &grammar) {
+std::vector<GrammarFault> checkGrammar(const Grammar &readGrammar, const Definition *unfinished) {
+  // The unfinished definition stands last in the file, so it replaces any namesake;
+  // one whose name is missing has nothing to check but its end.
+  Grammar grammar = readGrammar;
+  const Definition *last = unfinished;
+  if (unfinished != nullptr && !unfinished->getNonterminal().empty()) {
+    last = &(grammar[unfinished->getNonterminal()] = *unfinished);
+  }
   std::vector<GrammarFault> faults;
+  SwallowedText swallowed;
+  for (const auto &[name, definition] : grammar) {
+    if (&definition != last) swallowed.readDefinition(definition, false, faults);
+  }
+  if (last != nullptr) swallowed.readDefinition(*last, true, faults);
   if (grammar.count(kStart) == 0) {
-    faults.push_back({GrammarFaultKind::kMissingStart, kStart, 0});
+    if (!swallowed.lostDefinition(kStart)) {
+      faults.push_back({GrammarFaultKind::kMissingStart, kStart, 0});
+    }
   } else {
     findUnreachableDefinitions(grammar, faults);
   }
-  findUndefinedNonterminals(grammar, faults);
+  findUndefinedNonterminals(grammar, swallowed, faults);
   findNonterminalsThatNeverFinish(grammar, faults);
   std::sort(faults.begin(), faults.end(), [](const GrammarFault &a, const GrammarFault &b) {
-    return std::tie(a.line, a.kind, a.nonterminal) < std::tie(b.line, b.kind, b.nonterminal);
+    return std::tie(a.line, a.nonterminal, a.kind) < std::tie(b.line, b.nonterminal, b.kind);
   });
   return faults;
 }
@@ -102,10 +221,33 @@ std::string describeFault(const std::string &fileName, const GrammarFault &fault
   std::string where = fileName + (fault.line > 0 ? ":" + std::to_string(fault.line) : "") + ": ";
   std::string quoted = "\"" + fault.nonterminal + "\"";
   switch (fault.kind) {
+    case GrammarFaultKind::kClosingBraceReadAsWord:
+      return where +
+             "error: a '}' that is not at the start of its line, or follows a blank line, is "
+             "read as a word: the definition does not end here.";
+    case GrammarFaultKind::kOpeningBraceReadAsWord:
+      return where + "error: a '{' is read as a word, as the definition of " + quoted +
+             " has not ended: no definition starts here.";
+    case GrammarFaultKind::kProductionRunsOn:
+      return where +
+             "error: the production that starts here does not end before the next definition "
+             "(missing ';'?).";
+    case GrammarFaultKind::kProductionUnfinished:
+      return where +
+             "error: the production that starts here does not end before the end of the file "
+             "(missing ';'?).";
+    case GrammarFaultKind::kDefinitionUnfinished:
+      return where +
+             "error: the definition that starts here does not end before the end of the file "
+             "(missing '}' at the start of a line?).";
     case GrammarFaultKind::kMissingStart:
       return where + "error: " + quoted + " is not defined, and every sentence starts from it.";
     case GrammarFaultKind::kUndefinedNonterminal:
       return where + "error: " + quoted + " is used but not defined.";
+    case GrammarFaultKind::kGluedNonterminal:
+      return where + "warning: " + quoted + " holds \"" +
+             nonterminalsIn(fault.nonterminal).front() +
+             "\" glued to other text; a nonterminal is only used as a word of its own.";
     case GrammarFaultKind::kNoProductions:
       return where + "error: " + quoted + " has no productions.";
     case GrammarFaultKind::kNeverFinishes:

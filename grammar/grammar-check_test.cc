@@ -9,10 +9,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// The report on a grammar read from `text` as the file "g", and whether it has errors.
+// The report on a grammar read from `text` as the file "g", whether it has errors,
+// and whether the file ended outside every definition.
 struct Report {
   Lines lines;
   bool hasError = false;
+  bool finished = true;
 };
 
 Report check(const std::string &text) {
@@ -20,10 +22,10 @@ Report check(const std::string &text) {
   LineCountingBuffer lineCounter(source.rdbuf());
   std::istream counted(&lineCounter);
   Grammar grammar;
-  std::string unfinished;
-  EXPECT_TRUE(readGrammar(counted, grammar, unfinished)) << text;
+  Definition unfinished;
   Report report;
-  for (const GrammarFault &fault : checkGrammar(grammar)) {
+  report.finished = readGrammar(counted, grammar, unfinished);
+  for (const GrammarFault &fault : checkGrammar(grammar, report.finished ? nullptr : &unfinished)) {
     report.lines.push_back(describeFault("g", fault));
     report.hasError = report.hasError || isError(fault);
   }
@@ -73,6 +75,113 @@ TEST(GrammarCheckTest, ReportsEachFaultWithItsLine) {
         "g:14: warning: \"<orphan>\" cannot be reached from \"<start>\".",
         "g:15: error: \"<phantom>\" is used but not defined."},
        true},
+  };
+  for (const Case &c : cases) {
+    Report report = check(c.text);
+    EXPECT_EQ(report.lines, c.lines) << c.why;
+    EXPECT_EQ(report.hasError, c.hasError) << c.why;
+    EXPECT_TRUE(report.finished) << c.why;
+  }
+}
+
+const char kClosingBrace[] =
+    "error: a '}' that is not at the start of its line, or follows a blank line, is read as a "
+    "word: the definition does not end here.";
+
+// A brace the reader takes for a word, or a missing ";", is reported where the writer
+// made it, once: the definitions the reader then swallows add no faults of their own.
+TEST(GrammarCheckTest, ReportsBracesAndSemicolonsWhereTheWriterPutThem) {
+  struct Case {
+    const char *why;
+    const char *text;
+    Lines lines;
+  } cases[] = {
+      {"a closing brace after a blank line swallows the next definition",
+       "{\n<start>\nthe <y> <ghost> sang ;\n\n}\n{\n<y>\nowl ;\n}\n",
+       {"g:3: error: \"<ghost>\" is used but not defined.", std::string("g:5: ") + kClosingBrace}},
+      {"an indented closing brace",
+       "{\n<start>\nhi ;\n  }\n{\n<other>\nx ;\n}\n",
+       {std::string("g:4: ") + kClosingBrace}},
+      {"a closing brace inside a production's line",
+       "{\n<start>\nthe } sang ;\n}\n",
+       {std::string("g:3: ") + kClosingBrace}},
+      {"a production without its semicolon runs into the next definition",
+       "{\n<start>\nthe <x>\nsang\n}\n\n{\n<x>\nowl ;\n}\n",
+       {"g:3: error: the production that starts here does not end before the next definition "
+        "(missing ';'?)."}},
+      {"an opening brace before the definition around it has ended",
+       "{\n<start>\nhi ; }\n{\n<b>\nx ;\n}\n",
+       {"g:4: error: a '{' is read as a word, as the definition of \"<start>\" has not ended: "
+        "no definition starts here."}},
+  };
+  for (const Case &c : cases) {
+    Report report = check(c.text);
+    EXPECT_EQ(report.lines, c.lines) << c.why;
+    EXPECT_TRUE(report.hasError) << c.why;
+    EXPECT_TRUE(report.finished) << c.why;
+  }
+}
+
+TEST(GrammarCheckTest, SaysWhereWhatTheFileEndsInsideBegan) {
+  struct Case {
+    const char *why;
+    const char *text;
+    Lines lines;
+  } cases[] = {
+      {"a production without its semicolon",
+       "{\n<start>\nthe <x> ;\n}\n{\n<x>\nold\nowl\n",
+       {"g:7: error: the production that starts here does not end before the end of the file "
+        "(missing ';'?)."}},
+      {"a definition without its closing brace",
+       "{\n<start>\nhi ;\n",
+       {"g:2: error: the definition that starts here does not end before the end of the file "
+        "(missing '}' at the start of a line?)."}},
+      {"an indented closing brace, which the production then runs on from",
+       "{\n<start>\nhi ;\n }\n",
+       {std::string("g:4: ") + kClosingBrace}},
+      {"an opening brace and nothing after it",
+       "notes {",
+       {"g: error: \"<start>\" is not defined, and every sentence starts from it.",
+        "g:1: error: the definition that starts here does not end before the end of the file "
+        "(missing '}' at the start of a line?)."}},
+  };
+  for (const Case &c : cases) {
+    Report report = check(c.text);
+    EXPECT_EQ(report.lines, c.lines) << c.why;
+    EXPECT_TRUE(report.hasError) << c.why;
+    EXPECT_FALSE(report.finished) << c.why;
+  }
+}
+
+// A nonterminal must be a word of its own; one glued to more text draws a warning,
+// and the definition it names counts as reached.
+TEST(GrammarCheckTest, WarnsOfANonterminalGluedToMoreText) {
+  struct Case {
+    const char *why;
+    const char *text;
+    Lines lines;
+    bool hasError;
+  } cases[] = {
+      {"glued to punctuation and to another nonterminal",
+       "{\n<start>\nHello <name>, and <a><b> ;\n}\n{\n<name>\nIlse ;\n}\n"
+       "{\n<a>\nx ;\n}\n{\n<b>\ny ;\n}\n",
+       {"g:3: error: \"<a><b>\" is used but not defined.",
+        "g:3: warning: \"<a><b>\" holds \"<a>\" glued to other text; a nonterminal is only "
+        "used as a word of its own.",
+        "g:3: error: \"<name>,\" is used but not defined.",
+        "g:3: warning: \"<name>,\" holds \"<name>\" glued to other text; a nonterminal is only "
+        "used as a word of its own."},
+       true},
+      {"inside a word that is printed as it stands",
+       "{\n<start>\nsee x<name> ;\n}\n{\n<name>\nIlse ;\n}\n",
+       {"g:3: warning: \"x<name>\" holds \"<name>\" glued to other text; a nonterminal is only "
+        "used as a word of its own."},
+       false},
+      {"a definition named with the glued word itself",
+       "{\n<start>\n<a>, ;\n}\n{\n<a>,\nx ;\n}\n",
+       {},
+       false},
+      {"angle brackets that hold no name", "{\n<start>\n<> a<b ;\n}\n{\n<>\n;\n}\n", {}, false},
   };
   for (const Case &c : cases) {
     Report report = check(c.text);

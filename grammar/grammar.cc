@@ -2,14 +2,14 @@
 
 #include <limits>
 
-bool readGrammar(std::istream &infile, Grammar &grammar, std::string &unfinishedNonterminal) {
+bool readGrammar(std::istream &infile, Grammar &grammar, Definition &unfinished) {
   while (true) {
     infile.ignore(std::numeric_limits<std::streamsize>::max(), '{');
     if (infile.eof()) return true;
     infile.putback('{');
     Definition definition(infile);
     if (!definition.isComplete()) {
-      unfinishedNonterminal = definition.getNonterminal();
+      unfinished = definition;
       return false;
     }
     grammar[definition.getNonterminal()] = definition;

@@ -13,7 +13,8 @@ using Grammar = std::map<std::string, Definition>;
 // Reads every definition from `infile` into `grammar`; text outside braces is
 // commentary, and a later definition of a nonterminal replaces the earlier one.
 // Returns false when the stream ends inside a definition: reading stops there and
-// `unfinishedNonterminal` names that definition (empty if even its name is missing).
-bool readGrammar(std::istream &infile, Grammar &grammar, std::string &unfinishedNonterminal);
+// `unfinished` holds that definition as far as it was read (its nonterminal empty if
+// even its name is missing).
+bool readGrammar(std::istream &infile, Grammar &grammar, Definition &unfinished);
 
 #endif  // GRAMMAR_GRAMMAR_H_

@@ -11,7 +11,7 @@ using Items = std::vector<std::string>;
 struct ReadResult {
   bool finished;
   Grammar grammar;
-  std::string unfinished;
+  Definition unfinished;
 };
 
 ReadResult read(const std::string &text) {
@@ -65,7 +65,7 @@ TEST(ReadGrammarTest, StopsAtAnUnfinishedDefinitionAndNamesIt) {
   for (const Case &c : cases) {
     ReadResult result = read(c.text);
     EXPECT_FALSE(result.finished) << c.text;
-    EXPECT_EQ(result.unfinished, c.unfinished) << c.text;
+    EXPECT_EQ(result.unfinished.getNonterminal(), c.unfinished) << c.text;
   }
 }
 

@@ -36,16 +36,16 @@ TEST(LineCountingBufferTest, TheReaderReadsTheSameGrammarThroughIt) {
   for (const char *text : texts) {
     std::istringstream plain(text);
     Grammar plainGrammar;
-    std::string plainUnfinished;
+    Definition plainUnfinished;
     bool plainFinished = readGrammar(plain, plainGrammar, plainUnfinished);
 
     std::istringstream source(text);
     LineCountingBuffer lineCounter(source.rdbuf());
     std::istream counted(&lineCounter);
     Grammar countedGrammar;
-    std::string countedUnfinished;
+    Definition countedUnfinished;
     EXPECT_EQ(readGrammar(counted, countedGrammar, countedUnfinished), plainFinished) << text;
-    EXPECT_EQ(countedUnfinished, plainUnfinished) << text;
+    EXPECT_EQ(countedUnfinished.getNonterminal(), plainUnfinished.getNonterminal()) << text;
     EXPECT_EQ(describe(countedGrammar), describe(plainGrammar)) << text;
   }
 }
@@ -57,9 +57,9 @@ TEST(LineCountingBufferTest, NotesTheLineOfEveryNonterminalAndItem) {
   LineCountingBuffer lineCounter(source.rdbuf());
   std::istream counted(&lineCounter);
   Grammar grammar;
-  std::string unfinished;
+  Definition unfinished;
   readGrammar(counted, grammar, unfinished);
-  EXPECT_EQ(unfinished, "<b>");
+  EXPECT_EQ(unfinished.getNonterminal(), "<b>");
   ASSERT_EQ(grammar.size(), 2u);
 
   const Definition &start = grammar.at("<start>");

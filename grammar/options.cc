@@ -86,8 +86,8 @@ void printUsage(std::ostream &out) {
          "Prints random sentences drawn from the grammar's <start>.\n"
          "  --seed N   draw with seed N, so that a run can be repeated\n"
          "  --count N  print N sentences instead of 3\n"
-         "  --check    report undefined, unreachable and endless nonterminals, with\n"
-         "             their lines, and draw nothing\n"
+         "  --check    report undefined, unreachable and endless nonterminals, braces\n"
+         "             and semicolons out of place, with their lines, and draw nothing\n"
          "  --help     print this usage\n"
          "A grammar file whose name starts with \"-\" is named after \"--\".\n";
   out.flush();

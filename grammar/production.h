@@ -14,8 +14,9 @@ class Production {
   using const_iterator = std::vector<std::string>::const_iterator;
 
   // Reads whitespace-separated items up to the word ";", then discards the rest of
-  // that line. A stream that ends before the ";" leaves the items read so far.
-  // Through a LineCountingBuffer, the line of each item is noted as well.
+  // that line. A stream that ends before the ";" leaves the items read so far and
+  // isComplete() false. Through a LineCountingBuffer, the line of each item is noted
+  // as well.
   explicit Production(std::istream &infile);
 
   // A production holding a copy of `phrases`.
@@ -27,9 +28,13 @@ class Production {
   // The line of the file on which `item` stands, or 0 when the lines were not counted.
   int lineOf(const_iterator item) const;
 
+  // False when the stream ended before the production's ";".
+  bool isComplete() const { return complete; }
+
  private:
   std::vector<std::string> phrases;
   std::vector<int> lines;  // one per item when the lines were counted, else none
+  bool complete;
 };
 
 #endif  // GRAMMAR_PRODUCTION_H_

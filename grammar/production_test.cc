@@ -33,6 +33,7 @@ TEST(ProductionTest, ReadsItemsUpToTheSemicolonWordAndDropsTheRestOfItsLine) {
     Production production(in);
     EXPECT_EQ(itemsOf(production), c.items) << c.text;
     EXPECT_EQ(restOf(in), c.rest) << c.text;
+    EXPECT_TRUE(production.isComplete()) << c.text;
   }
 }
 
@@ -41,6 +42,7 @@ TEST(ProductionTest, StopsAtTheEndOfTheStreamWithoutASemicolon) {
   Production production(in);
   EXPECT_EQ(itemsOf(production), (std::vector<std::string>{"unfinished", "words"}));
   EXPECT_TRUE(in.eof());
+  EXPECT_FALSE(production.isComplete());
 }
 
 TEST(ProductionTest, CopiesASequence) {

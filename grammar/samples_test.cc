@@ -18,8 +18,9 @@ TEST(SamplesTest, EveryNonterminalIsDefinedWithAlternatives) {
     std::ifstream infile(std::string(GRAMMAR_SAMPLES_DIR) + "/" + name);
     ASSERT_TRUE(infile) << name;
     Grammar grammar;
-    std::string unfinished;
-    ASSERT_TRUE(readGrammar(infile, grammar, unfinished)) << name << ": " << unfinished;
+    Definition unfinished;
+    ASSERT_TRUE(readGrammar(infile, grammar, unfinished))
+        << name << ": " << unfinished.getNonterminal();
     EXPECT_EQ(grammar.count("<start>"), 1u) << name;
     for (const auto &[nonterminal, definition] : grammar) {
       EXPECT_FALSE(definition.getPossibleExpansions().empty()) << name << ": " << nonterminal;
@@ -40,9 +41,9 @@ TEST(SamplesTest, PassTheCheckWithoutAWarning) {
     LineCountingBuffer lineCounter(infile.rdbuf());
     std::istream counted(&lineCounter);
     Grammar grammar;
-    std::string unfinished;
+    Definition unfinished;
     ASSERT_TRUE(readGrammar(counted, grammar, unfinished)) << name;
-    for (const GrammarFault &fault : checkGrammar(grammar)) {
+    for (const GrammarFault &fault : checkGrammar(grammar, nullptr)) {
       ADD_FAILURE() << describeFault(name, fault);
     }
   }
@@ -54,7 +55,7 @@ TEST(SamplesTest, SentencesFinishHugAndWrap) {
   for (const char *name : kSamples) {
     std::ifstream infile(std::string(GRAMMAR_SAMPLES_DIR) + "/" + name);
     Grammar grammar;
-    std::string unfinished;
+    Definition unfinished;
     ASSERT_TRUE(readGrammar(infile, grammar, unfinished)) << name;
     std::ostringstream out;
     ExpansionProblem problem;

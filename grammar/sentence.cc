@@ -1,5 +1,6 @@
 #include "grammar/sentence.h"
 
+#include <sstream>
 #include <string_view>
 
 namespace {
@@ -58,11 +59,20 @@ bool generateRandomSentence(const Production &prod, const Grammar &grammar, Sent
 bool generateRandomSentences(const Grammar &grammar, int numSentencesNeeded, std::ostream &out,
                              ExpansionProblem &problem) {
   const Production start(std::vector<std::string>{"<start>"});
+  std::ostringstream block;
   for (int num = 1; num <= numSentencesNeeded; num++) {
     Sentence sentence;
-    if (!generateRandomSentence(start, grammar, sentence, problem)) return false;
-    printSentence(num, sentence, out);
+    if (!generateRandomSentence(start, grammar, sentence, problem)) {
+      out << block.str();
+      return false;
+    }
+    printSentence(num, sentence, block);
+    if (static_cast<size_t>(block.tellp()) >= kOutputBlockBytes) {
+      out << block.str();
+      block.str("");
+    }
   }
+  out << block.str();
   return true;
 }
 
@@ -71,13 +81,13 @@ bool shouldHugPreviousItem(const std::string &item) {
 }
 
 void printSentence(int num, const Sentence &sentence, std::ostream &out) {
-  out << "Version #" << num << ": ---------------------------" << std::endl;
+  out << "Version #" << num << ": ---------------------------\n";
   out << "   ";
   size_t column = 3;
   for (const std::string &item : sentence) {
     // The test counts a separating blank even for an item that hugs.
     if (column + item.size() + 1 > kNumColumnsPerLine) {
-      out << std::endl;
+      out << '\n';
       column = 0;
     } else if (column != 0 && !shouldHugPreviousItem(item)) {
       out << ' ';
@@ -86,6 +96,6 @@ void printSentence(int num, const Sentence &sentence, std::ostream &out) {
     out << item;
     column += item.size();
   }
-  if (column != 0) out << std::endl;
-  out << std::endl;
+  if (column != 0) out << '\n';
+  out << '\n';
 }

@@ -28,6 +28,10 @@ inline constexpr size_t kMaxSentenceCharacters = 1000000;
 
 inline constexpr unsigned kNumColumnsPerLine = 55;
 
+// How many bytes of finished sentences are gathered before they go to the output
+// stream together, so that thousands of sentences cost a handful of writes.
+inline constexpr size_t kOutputBlockBytes = 1 << 18;
+
 // Why an expansion stopped before its sentence was finished.
 enum class ExpansionFailure {
   kUndefinedNonterminal,  // the nonterminal has no definition
@@ -49,8 +53,9 @@ bool generateRandomSentence(const Production &prod, const Grammar &grammar, Sent
                             ExpansionProblem &problem);
 
 // Expands "<start>" and prints the sentence, numbered from 1, numSentencesNeeded
-// times. Returns false, with `problem` filled in, as soon as one expansion fails;
-// the sentences before it are printed and nothing of the failed one is.
+// times, handing `out` about kOutputBlockBytes at a time. Returns false, with
+// `problem` filled in, as soon as one expansion fails; the sentences before it are
+// handed to `out` and nothing of the failed one is. It never flushes `out`.
 bool generateRandomSentences(const Grammar &grammar, int numSentencesNeeded, std::ostream &out,
                              ExpansionProblem &problem);
 
@@ -59,7 +64,8 @@ bool generateRandomSentences(const Grammar &grammar, int numSentencesNeeded, std
 bool shouldHugPreviousItem(const std::string &item);
 
 // Writes the header of sentence `num`, the sentence indented and wrapped at
-// kNumColumnsPerLine columns, and an empty line, flushing after every line.
+// kNumColumnsPerLine columns, and an empty line. It leaves flushing to the stream's
+// buffering, so that many sentences go out in a few large writes.
 void printSentence(int num, const Sentence &sentence, std::ostream &out);
 
 #endif  // GRAMMAR_SENTENCE_H_

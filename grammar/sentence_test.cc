@@ -13,8 +13,8 @@ const char kHeader2[] = "Version #2: ---------------------------\n";
 Grammar grammarOf(const std::string &text) {
   std::istringstream in(text);
   Grammar grammar;
-  std::string unfinished;
-  EXPECT_TRUE(readGrammar(in, grammar, unfinished)) << unfinished;
+  Definition unfinished;
+  EXPECT_TRUE(readGrammar(in, grammar, unfinished)) << unfinished.getNonterminal();
   return grammar;
 }
 

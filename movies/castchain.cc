@@ -11,7 +11,6 @@
 #include "movies/imdb.h"
 #include "movies/path.h"
 #include "movies/records/chain-search.h"
-#include "movies/records/movie-data-folder.h"
 #include "movies/records/movie-records.h"
 #include "support/platform.h"
 #include "support/process-hygiene.h"
@@ -53,10 +52,9 @@ int main() {
   setDamageReporter(stop);
   const std::string directory = dataDirectory();
   imdb db(directory);
-  MovieDataFolder data(directory);
   std::string problem;
-  if (!movieDataReady(db, data, &problem)) stop(problem);
-  const MovieRecords &records = data.records();
+  if (!movieDataReady(db, &problem)) stop(problem);
+  const MovieRecords &records = db.data().records();
   while (true) {
     std::string source = promptForActor("Please enter the name of the start actor", db);
     if (source.empty()) break;

@@ -8,7 +8,6 @@
 #include "movie-build-config.h"
 #include "movies/imdb-utils.h"
 #include "movies/imdb.h"
-#include "movies/records/movie-data-folder.h"
 #include "movies/records/movie-records.h"
 #include "movies/records/performer-listing.h"
 #include "support/process-hygiene.h"
@@ -34,16 +33,15 @@ static void stop(const std::string &message) {
   exit(1);
 }
 
-// The lookups go through the folder's records by offset; the database is what
-// tells whether the data files are there at all.
+// The listings go through the database's records by offset, over the very files
+// that it opened.
 int main() {
   guardStandardStreams("castlist");
   setDamageReporter(stop);
   const std::string directory = determinePathToData();
   imdb db(directory);
-  MovieDataFolder data(directory);
   std::string problem;
-  if (!movieDataReady(db, data, &problem)) stop(problem);
-  queryForActors(data.records());
+  if (!movieDataReady(db, &problem)) stop(problem);
+  queryForActors(db.data().records());
   return 0;
 }

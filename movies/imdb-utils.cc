@@ -8,7 +8,6 @@
 #include <iostream>
 
 #include "movies/imdb.h"
-#include "movies/records/movie-data-folder.h"
 
 std::string movieDataRoot() {
   if (kMovieDataRootBesideProgram[0] != '\0') {
@@ -34,8 +33,8 @@ const std::string determinePathToData() {
   exit(1);
 }
 
-bool movieDataReady(const imdb &db, const MovieDataFolder &data, std::string *err) {
-  if (db.good()) return data.usable(err);
+bool movieDataReady(const imdb &db, std::string *err) {
+  if (db.good()) return db.data().usable(err);
   *err = "Data directory not found!  Aborting...";
   return false;
 }

@@ -28,13 +28,12 @@ struct film {
 const std::string determinePathToData();
 
 class imdb;
-class MovieDataFolder;
 
-// The start-up check of the movie programs, over one folder's database and
-// records: returns true when `db` opened both data files and `data` can read
-// them; otherwise false with `err` set to what the program says ("Data
-// directory not found!  Aborting..." when a file did not open, else the damage).
-bool movieDataReady(const imdb &db, const MovieDataFolder &data, std::string *err);
+// The start-up check of the movie programs: returns true when `db` opened both
+// data files and can read them; otherwise false with `err` set to what the
+// program says ("Data directory not found!  Aborting..." when a file did not
+// open, else the damage).
+bool movieDataReady(const imdb &db, std::string *err);
 
 // The data root, ending in "/": kMovieDataRoot, or for a copy built for
 // installing, kMovieDataRootBesideProgram taken from the folder of the running

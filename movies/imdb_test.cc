@@ -3,7 +3,6 @@
 #include "gtest/gtest.h"
 #include "movies/castdb/movie-credits.h"
 #include "movies/castdb/movie-data-writer.h"
-#include "movies/records/movie-data-folder.h"
 #include "movies/records/movie-data-format.h"
 #include "movies/testing/test-data-files.h"
 
@@ -157,13 +156,13 @@ TEST_F(ImdbTest, MovieDataIsReadyOnlyWhenBothFilesOpenAndFit) {
   HandMadeData data;
   std::string problem;
   writeBytes(folder + "/actordata", data.actors);
-  EXPECT_FALSE(movieDataReady(imdb(folder), MovieDataFolder(folder), &problem));
+  EXPECT_FALSE(movieDataReady(imdb(folder), &problem));
   EXPECT_EQ("Data directory not found!  Aborting...", problem);
   writeBytes(folder + "/moviedata", Bytes());
-  EXPECT_FALSE(movieDataReady(imdb(folder), MovieDataFolder(folder), &problem));
+  EXPECT_FALSE(movieDataReady(imdb(folder), &problem));
   EXPECT_EQ("Damaged movie data file " + folder + "/moviedata: the file is empty", problem);
   writeBytes(folder + "/moviedata", data.movies);
-  EXPECT_TRUE(movieDataReady(imdb(folder), MovieDataFolder(folder), &problem)) << problem;
+  EXPECT_TRUE(movieDataReady(imdb(folder), &problem)) << problem;
 }
 
 // A lookup that meets a damaged record reports it, first of all, instead of

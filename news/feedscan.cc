@@ -13,6 +13,7 @@
 #include "news/document-source.h"
 #include "news/feed-reader.h"
 #include "news/redirect-rule.h"
+#include "news/unicode-words.h"
 #include "news/word-index.h"
 #include "support/hashset.h"
 #include "support/platform.h"
@@ -44,6 +45,7 @@ struct rssDatabase {
   hashset stopWords;              // owned texts
   hashset indices;                // rssIndexEntry
   vector previouslySeenArticles;  // rssNewsArticle; position = article id
+  UnicodeWords *unicodeWords;     // words of any script, folded; NULL: the POSIX words
 };
 
 struct rssNewsArticle {
@@ -73,64 +75,95 @@ struct FetchClient {
 // Reads the lines of a configuration text; clientData is the reader's own.
 typedef void (*ConfigurationReader)(streamtokenizer *st, void *clientData);
 
-static bool ParseArguments(int argc, char *argv[], const char **feedsFileName, int *jobs);
-static void rssDatabaseNew(rssDatabase *db);
+static bool ParseArguments(int argc, char *argv[], const char **feedsFileName, int *jobs,
+                           bool *unicodeWords, bool *help);
+static void PrintUsage(FILE *out);
+static void rssDatabaseNew(rssDatabase *db, UnicodeWords *unicodeWords);
 static void rssDatabaseDispose(rssDatabase *db);
 static void Welcome(const char *welcomeTextURL);
-static void LoadStopWords(hashset *stopWords, const char *stopWordsURL);
+static void LoadStopWords(rssDatabase *db, const char *stopWordsURL);
 static void BuildIndices(rssDatabase *db, const char *feedsFileURL, int jobs);
 static void QueryIndices(rssDatabase *db);
 static void ProcessFeed(rssIndexer *indexer, const char *remoteDocumentName);
-static void PullAllNewsItems(rssIndexer *indexer, urlconnection *urlconn);
+static void PullAllNewsItems(rssIndexer *indexer, const url *u, urlconnection *urlconn);
 static void ParseArticle(rssIndexer *indexer, const char *articleTitle, const char *articleURL);
 static void ProcessResponse(rssDatabase *db, const char *word);
 static void ListTopArticles(rssIndexEntry *matchingEntry, vector *previouslySeenArticles,
-                            const char *query);
+                            const char *shownWord);
 
 int main(int argc, char *argv[]) {
   guardStandardStreams("feedscan");
   const char *feedsFileName;
   int jobs;
-  if (!ParseArguments(argc, argv, &feedsFileName, &jobs)) {
-    fprintf(stderr,
-            "usage: feedscan [--jobs N] [feed-list-address]\n"
-            "N, the documents fetched at once, is a whole number from 1 to %d.\n",
-            kMaxJobs);
+  bool unicodeWords;
+  bool help;
+  if (!ParseArguments(argc, argv, &feedsFileName, &jobs, &unicodeWords, &help)) {
+    PrintUsage(stderr);
     return 2;
+  }
+  if (help) {
+    PrintUsage(stdout);
+    return 0;
+  }
+  URLConnectionSetUserAgent("feedscan/" SUITE_VERSION);
+  UnicodeWords words;
+  std::string err;
+  if (unicodeWords && !words.setUp(&err)) {
+    fprintf(stderr, "feedscan: %s\n", err.c_str());
+    return 1;
   }
 #if !TARGET_PLATFORM_SOLARIS
   InitThreadPackage(false);
 #endif
   rssDatabase db;
-  rssDatabaseNew(&db);
+  rssDatabaseNew(&db, unicodeWords ? &words : NULL);
   Welcome(kWelcomeTextFile);
-  LoadStopWords(&db.stopWords, kDefaultStopWordsFile);
+  LoadStopWords(&db, kDefaultStopWordsFile);
   BuildIndices(&db, feedsFileName, jobs);
   QueryIndices(&db);
   rssDatabaseDispose(&db);
   return 0;
 }
 
-// feedscan [--jobs N] [feed-list-address]: the first argument that does not
-// begin with '-' names the feed list, and any after it are ignored. False for an
-// unknown option or a bad count.
-static bool ParseArguments(int argc, char *argv[], const char **feedsFileName, int *jobs) {
+// feedscan [--jobs N] [--unicode-words] [feed-list-address] | --help: the
+// options in any order, then the first argument that does not begin with '-'
+// names the feed list, and any after it are ignored. False for an unknown option
+// or a bad count; --help among the options asks for the usage alone.
+static bool ParseArguments(int argc, char *argv[], const char **feedsFileName, int *jobs,
+                           bool *unicodeWords, bool *help) {
   *feedsFileName = kDefaultFeedsFile;
   *jobs = kDefaultJobs;
+  *unicodeWords = false;
+  *help = false;
   int next = 1;
-  if (next < argc && argv[next][0] == '-') {
+  for (; next < argc && argv[next][0] == '-'; next++) {
+    if (strcmp(argv[next], "--unicode-words") == 0) {
+      *unicodeWords = true;
+      continue;
+    }
+    if (strcmp(argv[next], "--help") == 0) {
+      *help = true;
+      continue;
+    }
     if (strcmp(argv[next], "--jobs") != 0 || next + 1 >= argc) return false;
     char *end;
     long count = strtol(argv[next + 1], &end, 10);
     if (end == argv[next + 1] || *end != '\0' || count < 1 || count > kMaxJobs) return false;
     *jobs = static_cast<int>(count);
-    next += 2;
+    next++;
   }
-  if (next < argc) {
-    if (argv[next][0] == '-') return false;
-    *feedsFileName = argv[next];
-  }
+  if (next < argc) *feedsFileName = argv[next];
   return true;
+}
+
+static void PrintUsage(FILE *out) {
+  fprintf(out,
+          "usage: feedscan [--jobs N] [--unicode-words] [feed-list-address]\n"
+          "       feedscan --help\n"
+          "N, the documents fetched at once, is a whole number from 1 to %d.\n"
+          "--unicode-words indexes and answers words of any script, folded for case\n"
+          "and accents.\n",
+          kMaxJobs);
 }
 
 static void NewsArticleFree(void *elem) {
@@ -141,7 +174,8 @@ static void NewsArticleFree(void *elem) {
 }
 
 // Empty containers, so that queries work whatever could be fetched.
-static void rssDatabaseNew(rssDatabase *db) {
+static void rssDatabaseNew(rssDatabase *db, UnicodeWords *unicodeWords) {
+  db->unicodeWords = unicodeWords;
   HashSetNew(&db->stopWords, sizeof(char *), kNumStopWordsBuckets, StringHash, StringCompare,
              StringFree);
   HashSetNew(&db->indices, sizeof(rssIndexEntry), kNumIndexEntryBuckets, IndexEntryHash,
@@ -153,6 +187,11 @@ static void rssDatabaseDispose(rssDatabase *db) {
   HashSetDispose(&db->indices);
   VectorDispose(&db->previouslySeenArticles);
   HashSetDispose(&db->stopWords);
+}
+
+// The address of u as messages name it, scheme prefix included.
+static std::string AddressOf(const url *u) {
+  return (u->scheme == kSchemeHttps ? kHttpsPrefix : kHttpPrefix) + std::string(u->fullName);
 }
 
 // Fetches the hop-th address of a fetch from source and follows the redirects
@@ -170,16 +209,17 @@ static void FetchFrom(DocumentSource *source, const char *address, RedirectRule 
       fprintf(stderr, "feedscan: %s%s: %s\n", kHttpsPrefix, u.fullName, urlconn.secureFailure);
     }
     if (IsFollowed(rule, urlconn.responseCode) && urlconn.newUrl != NULL && hop < kMaxRedirects) {
-      FetchFrom(source, urlconn.newUrl, rule, hop + 1, client);
+      std::string target = RedirectTarget(address, urlconn.newUrl);
+      FetchFrom(source, target.c_str(), rule, hop + 1, client);
     } else {
       client->handleAnswer(&u, address, &urlconn, client->clientData);
     }
-    // What was read before the cut has been used as a document that ends early.
+    // What was read before the cut, or up to a part that could not be decoded,
+    // has been used as a document that ends early.
     const char *cut = URLConnectionCut(&urlconn);
-    if (cut != NULL) {
-      fprintf(stderr, "feedscan: %s%s: cut short: %s\n",
-              u.scheme == kSchemeHttps ? kHttpsPrefix : kHttpPrefix, u.fullName, cut);
-    }
+    if (cut != NULL) fprintf(stderr, "feedscan: %s: cut short: %s\n", AddressOf(&u).c_str(), cut);
+    const char *fault = URLConnectionDecodingFault(&urlconn);
+    if (fault != NULL) fprintf(stderr, "feedscan: %s: %s\n", AddressOf(&u).c_str(), fault);
     URLConnectionDispose(&urlconn);
   }
   URLDispose(&u);
@@ -199,14 +239,20 @@ struct ConfigurationFetch {
   void *clientData;
 };
 
-// An error page is read as the text; a redirect that was not followed, or no
+// An error page is read as the text, and its status named on stderr, since the
+// text is then hardly what was meant; a redirect that was not followed, or no
 // answer at all, leaves the text out.
-static void ReadConfigurationAnswer(const url *, const char *, urlconnection *urlconn,
+static void ReadConfigurationAnswer(const url *u, const char *, urlconnection *urlconn,
                                     void *fetchData) {
   ConfigurationFetch *fetch = static_cast<ConfigurationFetch *>(fetchData);
-  if (urlconn->responseCode == 0 || IsFollowed(kFollowAnyRedirect, urlconn->responseCode)) {
+  int code = urlconn->responseCode;
+  if (code == 0 || IsFollowed(kFollowAnyRedirect, code)) {
     printf("Unable to fetch \"%s\".  Going on without it.\n", fetch->firstAddress);
     return;
+  }
+  if (code < 200 || code > 299) {
+    fprintf(stderr, "feedscan: %s: %d%s%s\n", AddressOf(u).c_str(), code,
+            urlconn->responseMessage[0] == '\0' ? "" : " ", urlconn->responseMessage);
   }
   streamtokenizer st;
   STNew(&st, urlconn->dataStream, kNewLineDelimiters, true);
@@ -234,16 +280,19 @@ static void Welcome(const char *welcomeTextURL) {
   FetchConfigurationText(welcomeTextURL, PrintWelcomeLines, NULL);
 }
 
-static void EnterStopWords(streamtokenizer *st, void *stopWords) {
+// With words of any script, stop words are folded as the words are.
+static void EnterStopWords(streamtokenizer *st, void *database) {
+  rssDatabase *db = static_cast<rssDatabase *>(database);
   char line[4096];
   while (STNextToken(st, line, sizeof line)) {
-    char *stopWord = strdup(line);
-    HashSetEnter(static_cast<hashset *>(stopWords), &stopWord);
+    char *stopWord =
+        db->unicodeWords == NULL ? strdup(line) : strdup(db->unicodeWords->fold(line).c_str());
+    HashSetEnter(&db->stopWords, &stopWord);
   }
 }
 
-static void LoadStopWords(hashset *stopWords, const char *stopWordsURL) {
-  FetchConfigurationText(stopWordsURL, EnterStopWords, stopWords);
+static void LoadStopWords(rssDatabase *db, const char *stopWordsURL) {
+  FetchConfigurationText(stopWordsURL, EnterStopWords, db);
 }
 
 // The feed list as read: the feed addresses in order.
@@ -330,7 +379,7 @@ static void HandleFeedAnswer(const url *u, const char *, urlconnection *urlconn,
   if (code == 0) {
     printf("Unable to connect to \"%s\".  Ignoring...", u->serverName);
   } else if (code == 200) {
-    PullAllNewsItems(static_cast<rssIndexer *>(indexer), urlconn);
+    PullAllNewsItems(static_cast<rssIndexer *>(indexer), u, urlconn);
   } else {
     printf(
         "Connection to \"%s\" was established, but unable to retrieve \"%s\". "
@@ -348,9 +397,17 @@ static void IndexItem(const char *title, const char *link, void *indexer) {
   ParseArticle(static_cast<rssIndexer *>(indexer), title, link);
 }
 
-// Each item of the feed is indexed at its end tag, while the feed is read.
-static void PullAllNewsItems(rssIndexer *indexer, urlconnection *urlconn) {
-  ReadFeedItems(urlconn->dataStream, IndexItem, indexer);
+// Each item of the feed is indexed at its end tag, while the feed is read; a
+// feed that gives fewer items than it holds, or none, says why. A body that was
+// cut or could not be decoded says so once its fetch ends, which explains the
+// items it lacks better than the error where the text stops.
+static void PullAllNewsItems(rssIndexer *indexer, const url *u, urlconnection *urlconn) {
+  std::string reason;
+  if (!ReadFeedItems(urlconn->dataStream, urlconn->contentCharset, u, IndexItem, indexer,
+                     &reason) &&
+      URLConnectionCut(urlconn) == NULL && URLConnectionDecodingFault(urlconn) == NULL) {
+    fprintf(stderr, "feedscan: %s: %s\n", AddressOf(u).c_str(), reason.c_str());
+  }
 }
 
 static void NewsArticleClone(rssNewsArticle *article, const char *title, const char *server,
@@ -409,7 +466,11 @@ static void HandleArticleAnswer(const url *u, const char *articleURL, urlconnect
     __fsetlocking(urlconn->dataStream, FSETLOCKING_BYCALLER);
     streamtokenizer st;
     STNew(&st, urlconn->dataStream, kTextDelimiters, false);
-    ScanArticle(&st, articleID, &db->indices, &db->stopWords);
+    if (db->unicodeWords == NULL) {
+      ScanArticle(&st, articleID, &db->indices, &db->stopWords);
+    } else {
+      ScanArticleWords(&st, articleID, &db->indices, &db->stopWords, db->unicodeWords);
+    }
     STDispose(&st);
   } else {
     printf("Unable to pull \"%s\" from \"%s\". [Response code: %d] Punting...\n",
@@ -448,14 +509,20 @@ static void QueryIndices(rssDatabase *db) {
   free(response);
 }
 
-static void ProcessResponse(rssDatabase *db, const char *word) {
-  if (!WordIsWellFormed(word)) {
+// With words of any script, the query is looked up folded, and the answers
+// show it as typed.
+static void ProcessResponse(rssDatabase *db, const char *query) {
+  std::string folded;
+  bool wellFormed = db->unicodeWords == NULL ? WordIsWellFormed(query)
+                                             : db->unicodeWords->foldOneWord(query, &folded);
+  if (!wellFormed) {
     printf("That search term couldn't possibly be in our set of indices.\n\n");
     return;
   }
+  const char *word = db->unicodeWords == NULL ? query : folded.c_str();
   if (HashSetLookup(&db->stopWords, &word) != NULL) {
     printf("\"%s\" is too common a word to be taken seriously.  Please be more specific.\n\n",
-           word);
+           query);
     return;
   }
   rssIndexEntry key;
@@ -463,22 +530,23 @@ static void ProcessResponse(rssDatabase *db, const char *word) {
   key.meaningfulWord = const_cast<char *>(word);
   rssIndexEntry *matchingEntry = static_cast<rssIndexEntry *>(HashSetLookup(&db->indices, &key));
   if (matchingEntry == NULL) {
-    printf("None of today's news articles contain the word \"%s\".\n\n", word);
+    printf("None of today's news articles contain the word \"%s\".\n\n", query);
     return;
   }
-  ListTopArticles(matchingEntry, &db->previouslySeenArticles, word);
+  ListTopArticles(
+      matchingEntry, &db->previouslySeenArticles,
+      kSolarisBuild || db->unicodeWords != NULL ? query : matchingEntry->meaningfulWord);
 }
 
-// Lists the articles that use the word most, at most kMaxArticlesListed of them;
-// leaves the entry's list sorted by falling count.
+// Lists the articles that use the word most, at most kMaxArticlesListed of them,
+// naming the word as shownWord; leaves the entry's list sorted by falling count.
 static void ListTopArticles(rssIndexEntry *matchingEntry, vector *previouslySeenArticles,
-                            const char *query) {
+                            const char *shownWord) {
   vector *articles = &matchingEntry->relevantArticles;
   int numArticles = VectorLength(articles);
   bool single = numArticles == 1;
   printf("Nice! We found %d article%s that include%s the word \"%s\". ", numArticles,
-         single ? "" : "s", single ? "s" : "",
-         kSolarisBuild ? query : matchingEntry->meaningfulWord);
+         single ? "" : "s", single ? "s" : "", shownWord);
   if (numArticles > kMaxArticlesListed) {
     printf("[We'll just list %d of them, though.]", kMaxArticlesListed);
     numArticles = kMaxArticlesListed;

@@ -105,8 +105,11 @@ std::string TitleOnServer(const std::string &foldedTitle, const std::string &fol
   return foldedTitle + '\0' + foldedServer;
 }
 
-// Where a followed redirect leads: the Location of its answer.
-std::string RedirectTarget(const FetchedAnswer *answer) { return answer->location; }
+// Where a followed redirect leads: the Location of its answer, read against the
+// address that was asked for.
+std::string FollowedAddress(const FetchedAnswer *answer) {
+  return RedirectTarget(answer->address.c_str(), answer->location.c_str());
+}
 
 // The request for u as the server sees it.
 std::string IdentityOf(const url *u) {
@@ -509,7 +512,7 @@ void Prefetcher::Follow(PlannedFetch *plan, FetchedAnswer *answer) {
   plan->followed = plan->hops.size();
   if (IsFollowed(kFollowMovedOrFound, answer->code) && answer->hasLocation &&
       static_cast<int>(hop) < kMaxRedirects) {
-    SetNext(plan, RedirectTarget(answer));
+    SetNext(plan, FollowedAddress(answer));
     return;
   }
   plan->resolved = true;
@@ -548,7 +551,13 @@ void Prefetcher::FetchHop(FetchedAnswer *answer, bool mayWait) {
     if (feed) {
       FILE *body = OpenHeldThenLive(answer, NULL);
       if (body != NULL) {
-        ReadFeedItems(body, AddItem, &answer->items);
+        // Only the indexing reports a feed that is not read whole.
+        url feedURL;
+        URLNewAbsolute(&feedURL, answer->address.c_str());
+        std::string unreported;
+        ReadFeedItems(body, answer->connection.contentCharset, &feedURL, AddItem, &answer->items,
+                      &unreported);
+        URLDispose(&feedURL);
         fclose(body);
       }
     }

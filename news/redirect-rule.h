@@ -1,8 +1,14 @@
-// Which redirect answers the news tool follows to their Location, and how many
-// times in one fetch: the one-at-a-time fetch and the threads that fetch ahead
-// of it must follow the same.
+// Which redirect answers the news tool follows to their Location, where to, and
+// how many times in one fetch: the one-at-a-time fetch and the threads that
+// fetch ahead of it must follow the same.
 #ifndef NEWS_REDIRECT_RULE_H_
 #define NEWS_REDIRECT_RULE_H_
+
+#include <stdlib.h>
+
+#include <string>
+
+#include "support/url.h"
 
 enum RedirectRule {
   kFollowAnyRedirect,   // 300 to 399: the configuration texts
@@ -17,6 +23,20 @@ inline constexpr int kMaxRedirects = 10;
 inline bool IsFollowed(RedirectRule rule, int responseCode) {
   if (rule == kFollowAnyRedirect) return responseCode >= 300 && responseCode <= 399;
   return responseCode == 301 || responseCode == 302;
+}
+
+// The address to fetch next when the answer for askedFor redirects to location:
+// a location with a scheme prefix, or one that is not a relative reference (such
+// as "host:81/x"), as it stands; a relative one ("/feeds/rss.xml", "../rss",
+// "?q", "//host/x") resolved against askedFor as the web resolves links, without
+// its fragment. An empty location stays empty.
+inline std::string RedirectTarget(const char *askedFor, const char *location) {
+  if (location[0] == '\0' || !URLIsRelativeReference(location)) return location;
+  char *resolved = URLResolveReference(askedFor, location);
+  if (resolved == NULL) return location;
+  std::string target = resolved;
+  free(resolved);
+  return target;
 }
 
 #endif  // NEWS_REDIRECT_RULE_H_

@@ -4,10 +4,13 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <unicode/utf8.h>
 
 #include <string>
 #include <vector>
 
+#include "news/character-references.h"
+#include "news/unicode-words.h"
 #include "support/assertion.h"
 #include "support/html-utils.h"
 
@@ -196,6 +199,61 @@ void ScanArticle(streamtokenizer *st, int articleID, hashset *indices, hashset *
   counts.ForEach([&](const char *countedWord, int occurrences) {
     if (WordIsWorthIndexing(countedWord, stopWords)) {
       AddWordToIndices(indices, countedWord, articleID, occurrences);
+    }
+  });
+}
+
+namespace {
+
+// Text is broken into words a run at a time: at each tag, and past this length
+// at a blank, so that a word is never cut unless a run holds no blank at all.
+constexpr size_t kRunLength = 8192;
+constexpr size_t kLongestRun = 65536;
+
+// The length of text without a last character that the tokenizer's bound has
+// cut, which waits for its other bytes.
+size_t CompleteCharactersLength(const std::string &text) {
+  size_t lead = text.size();
+  while (lead > 0 && U8_IS_TRAIL(text[lead - 1])) lead--;
+  if (lead == 0) return text.size();
+  uint8_t byte = static_cast<uint8_t>(text[lead - 1]);
+  size_t length = byte < 0x80 ? 1 : U8_COUNT_TRAIL_BYTES(byte) + 1;
+  return text.size() - (lead - 1) < length ? lead - 1 : text.size();
+}
+
+// Counts the words of run, and empties it but for the bytes from `keep` on.
+void CountRun(std::string *run, size_t keep, UnicodeWords *words, ArticleWordCounts *counts) {
+  std::string rest = run->substr(keep);
+  run->resize(keep);
+  DecodeCharacterReferences(&(*run)[0]);
+  run->resize(strlen(run->c_str()));
+  words->forEachWord(*run, [&](const std::string &word) { counts->Add(word.c_str()); });
+  *run = rest;
+}
+
+}  // namespace
+
+void ScanArticleWords(streamtokenizer *st, int articleID, hashset *indices, hashset *stopWords,
+                      UnicodeWords *words) {
+  char token[1024];
+  std::string run;
+  ArticleWordCounts counts;
+  while (STNextToken(st, token, sizeof token)) {
+    if (strcmp(token, "<") == 0) {
+      CountRun(&run, run.size(), words, &counts);
+      SkipIrrelevantContent(st);
+      continue;
+    }
+    run += token;
+    bool blank = token[1] == '\0' && strchr(" \t\n\r", token[0]) != NULL;
+    if ((run.size() >= kRunLength && blank) || run.size() >= kLongestRun) {
+      CountRun(&run, CompleteCharactersLength(run), words, &counts);
+    }
+  }
+  CountRun(&run, run.size(), words, &counts);
+  counts.ForEach([&](const char *word, int occurrences) {
+    if (HashSetLookup(stopWords, &word) == NULL) {
+      AddWordToIndices(indices, word, articleID, occurrences);
     }
   });
 }

@@ -66,4 +66,13 @@ void AddWordToIndices(hashset *indices, const char *word, int articleIndex, int 
 // skipped and character references decoded first.
 void ScanArticle(streamtokenizer *st, int articleID, hashset *indices, hashset *stopWords);
 
+class UnicodeWords;
+
+// ScanArticle for `--unicode-words`: the text between tags, its character
+// references decoded, is broken into words of any script by words, which folds
+// them; every folded word that is no stop word (stopWords holding folded words)
+// is counted under its folded form.
+void ScanArticleWords(streamtokenizer *st, int articleID, hashset *indices, hashset *stopWords,
+                      UnicodeWords *words);
+
 #endif  // NEWS_WORD_INDEX_H_

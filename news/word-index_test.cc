@@ -3,11 +3,13 @@
 #include <limits.h>
 #include <string.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "news/unicode-words.h"
 #include "support/memory_stream_testing.h"
 
 namespace {
@@ -74,8 +76,18 @@ class ScanArticleTest : public testing::Test {
     MemoryStream stream(body);
     streamtokenizer st;
     STNew(&st, stream.file(), kTextDelimiters, false);
-    ScanArticle(&st, articleID, &indices_, &stopWords_);
+    if (unicodeWords_ == nullptr) {
+      ScanArticle(&st, articleID, &indices_, &stopWords_);
+    } else {
+      ScanArticleWords(&st, articleID, &indices_, &stopWords_, unicodeWords_.get());
+    }
     STDispose(&st);
+  }
+
+  void UseUnicodeWords() {
+    unicodeWords_.reset(new UnicodeWords);
+    std::string err;
+    ASSERT_TRUE(unicodeWords_->setUp(&err)) << err;
   }
 
   // The entry's spelling and its (article, count) list, or "" when not indexed.
@@ -95,6 +107,7 @@ class ScanArticleTest : public testing::Test {
   using Counts = std::vector<std::pair<int, int>>;
   hashset indices_;
   hashset stopWords_;
+  std::unique_ptr<UnicodeWords> unicodeWords_;
 };
 
 TEST_F(ScanArticleTest, CountsWordsWhateverTheirCaseUnderTheFirstSpelling) {
@@ -183,6 +196,73 @@ TEST_F(ScanArticleTest, LeavesOutStopWordsInEveryLetterCase) {
   Scan("The tide THE ferry the", 0);
   EXPECT_TRUE(Entry("the").first.empty());
   EXPECT_EQ(2, HashSetCount(&indices_));
+}
+
+TEST_F(ScanArticleTest, UnicodeWordsOfEveryScriptAreFoldedForCaseAndAccents) {
+  UseUnicodeWords();
+  AddStopWord("uber");
+  Scan(
+      "Caf\u00E9 CAFE na\u00EFve x-ray \u00DCber \u041C\u0430\u044F\u043A "
+      "\u043C\u0430\u044F\u043A 2026",
+      0);
+  EXPECT_EQ((Counts{{0, 2}}), Entry("cafe").second);
+  EXPECT_EQ((Counts{{0, 1}}), Entry("naive").second);
+  EXPECT_EQ((Counts{{0, 1}}), Entry("ray").second);
+  EXPECT_EQ((Counts{{0, 2}}), Entry("\u043C\u0430\u044F\u043A").second);
+  EXPECT_TRUE(Entry("uber").first.empty());
+  EXPECT_TRUE(Entry("2026").first.empty());
+  // Scripts written without spaces are split by ICU's dictionaries.
+  Scan("\u6771\u4EAC\u306E\u6E2F \u0E02\u0E48\u0E32\u0E27 \u0E17\u0E30\u0E40\u0E25", 1);
+  EXPECT_EQ((Counts{{1, 1}}), Entry("\u6771\u4EAC").second);
+  EXPECT_EQ((Counts{{1, 1}}), Entry("\u0E17\u0E30\u0E40\u0E25").second);
+}
+
+TEST_F(ScanArticleTest, UnicodeWordsSkipMarkupAndDecodeReferences) {
+  UseUnicodeWords();
+  Scan("<p class=\"x\">caf&eacute; &#x41C;&#1072;&#x44F;&#x43A;</p><script>hidden</script>", 0);
+  EXPECT_EQ(2, HashSetCount(&indices_));
+  EXPECT_EQ((Counts{{0, 1}}), Entry("cafe").second);
+  EXPECT_EQ((Counts{{0, 1}}), Entry("\u043C\u0430\u044F\u043A").second);
+}
+
+// 40000 letters of two bytes reach the scanner in tokens of 1023 bytes, which
+// cut characters in two; the run is broken after 65 tokens, at 66494 bytes.
+TEST_F(ScanArticleTest, UnicodeWordsNeverCutACharacter) {
+  UseUnicodeWords();
+  std::string run;
+  for (int i = 0; i < 40000; i++) run += "\u00E9";
+  Scan(run, 0);
+  EXPECT_EQ(2, HashSetCount(&indices_));
+  EXPECT_EQ((Counts{{0, 1}}), Entry(std::string(33247, 'e').c_str()).second);
+  EXPECT_EQ((Counts{{0, 1}}), Entry(std::string(6753, 'e').c_str()).second);
+}
+
+TEST(UnicodeWordsTest, AQueryIsOneWordFolded) {
+  UnicodeWords words;
+  std::string err;
+  ASSERT_TRUE(words.setUp(&err)) << err;
+  struct Case {
+    const char *query;
+    bool oneWord;
+    const char *folded;
+  };
+  const Case cases[] = {
+      {"Caf\u00E9", true, "cafe"},
+      {"\u041C\u0410\u042F\u041A", true, "\u043C\u0430\u044F\u043A"},
+      {"\u6771\u4EAC", true, "\u6771\u4EAC"},
+      {"two words", false, ""},
+      {"C#", false, ""},
+      {"2026", false, ""},
+      {" tide", false, ""},
+  };
+  for (const Case &c : cases) {
+    std::string folded;
+    EXPECT_EQ(c.oneWord, words.foldOneWord(c.query, &folded)) << c.query;
+    if (c.oneWord) {
+      EXPECT_EQ(c.folded, folded) << c.query;
+    }
+  }
+  EXPECT_EQ("uber alles", words.fold("\u00DCber Alles"));
 }
 
 TEST(ArticleCompareTest, OrderByIndexAndByFallingFrequency) {

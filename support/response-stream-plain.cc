@@ -2,21 +2,108 @@
 // stream of its own, so the answer is read straight from the socket, and only
 // the idle time-out bounds it. A time-out while the header is read ends the body
 // too: the socket under the stream is swapped for an empty file, so that a
-// silent server costs one time-out, not one more for the body.
+// silent server costs one time-out, not one more for the body. A coded body is
+// decoded whole, within the body's bound, into a temporary file that is swapped
+// in the same way.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "support/body-decoder.h"
 #include "support/response-stream.h"
+
+namespace {
+
+constexpr size_t kCutLength = 96;
+constexpr size_t kPieceLength = 16384;
+
+}  // namespace
 
 struct ResponseStream {
   FILE *stream;
   int idleMillis;
-  char cut[96];  // empty while the answer is whole
+  size_t bodyBytes;
+  char cut[kCutLength];  // empty while the answer is whole
+  BodyDecoder *decoder;  // NULL for a body sent as it is
 };
 
-bool ResponseStreamOpen(int sock, TLSSession *, const ResponseBounds *, int idleMillis,
+namespace {
+
+// Puts the file open at fd under the stream, at its start; the seek drops what
+// the stream had buffered from the socket.
+void SwapUnderStream(ResponseStream *state, int fd) {
+  dup2(fd, fileno(state->stream));
+  fseek(state->stream, 0, SEEK_SET);
+  clearerr(state->stream);
+}
+
+void SwapInEmptyFile(ResponseStream *state) {
+  int empty = open("/dev/null", O_RDONLY);
+  if (empty == -1) return;
+  SwapUnderStream(state, empty);
+  close(empty);
+}
+
+bool TimedOut(FILE *stream) { return ferror(stream) && (errno == EAGAIN || errno == EWOULDBLOCK); }
+
+void CutForSilence(ResponseStream *state) {
+  snprintf(state->cut, sizeof state->cut, "no data for %g s", state->idleMillis / 1000.0);
+}
+
+// Decodes the rest of the stream into decoded; false once the bound is passed.
+bool DecodeInto(ResponseStream *state, FILE *decoded) {
+  char raw[kPieceLength];
+  char out[kPieceLength];
+  size_t rawLeft = state->bodyBytes;
+  size_t decodedLeft = state->bodyBytes;
+  BodyDecoder *decoder = state->decoder;
+  while (BodyDecoderFault(decoder) == NULL && !BodyDecoderDone(decoder)) {
+    size_t got = fread(raw, 1, sizeof raw, state->stream);
+    if (got == 0) {
+      if (TimedOut(state->stream)) {
+        CutForSilence(state);
+      } else {
+        BodyDecoderEndInput(decoder);
+      }
+      return true;
+    }
+    if (got > rawLeft) return false;
+    rawLeft -= got;
+    const char *in = raw;
+    size_t left = got;
+    size_t made;
+    while ((made = BodyDecoderRun(decoder, &in, &left, out, sizeof out)) > 0) {
+      if (made > decodedLeft) {
+        fwrite(out, 1, decodedLeft, decoded);
+        return false;
+      }
+      decodedLeft -= made;
+      fwrite(out, 1, made, decoded);
+    }
+  }
+  return true;
+}
+
+void DecodeWhole(ResponseStream *state, BodyCoding coding) {
+  state->decoder = BodyDecoderNew(coding);
+  FILE *decoded = tmpfile();
+  if (decoded == NULL) {
+    snprintf(state->cut, sizeof state->cut, "no room to decode the body");
+    SwapInEmptyFile(state);
+    return;
+  }
+  if (!DecodeInto(state, decoded)) {
+    snprintf(state->cut, sizeof state->cut, "body longer than %zu bytes", state->bodyBytes);
+  }
+  fflush(decoded);
+  SwapUnderStream(state, fileno(decoded));
+  fclose(decoded);
+}
+
+}  // namespace
+
+bool ResponseStreamOpen(int sock, TLSSession *, const ResponseBounds *bounds, int idleMillis,
                         const struct timespec &, FILE **stream, ResponseStream **state) {
   *state = NULL;
   *stream = fdopen(sock, "r+");
@@ -27,20 +114,28 @@ bool ResponseStreamOpen(int sock, TLSSession *, const ResponseBounds *, int idle
   *state = static_cast<ResponseStream *>(calloc(1, sizeof(ResponseStream)));
   (*state)->stream = *stream;
   (*state)->idleMillis = idleMillis;
+  (*state)->bodyBytes = bounds->bodyBytes;
   return true;
 }
 
-void ResponseStreamStartBody(ResponseStream *state) {
-  if (!ferror(state->stream) || (errno != EAGAIN && errno != EWOULDBLOCK)) return;
-  int empty = open("/dev/null", O_RDONLY);
-  if (empty == -1) return;
-  dup2(empty, fileno(state->stream));
-  close(empty);
-  snprintf(state->cut, sizeof state->cut, "no data for %g s", state->idleMillis / 1000.0);
+void ResponseStreamStartBody(ResponseStream *state, BodyCoding coding) {
+  if (TimedOut(state->stream)) {
+    SwapInEmptyFile(state);
+    CutForSilence(state);
+    return;
+  }
+  if (!IsIdentityBody(coding)) DecodeWhole(state, coding);
 }
 
 const char *ResponseStreamCut(const ResponseStream *state) {
   return state->cut[0] == '\0' ? NULL : state->cut;
 }
 
-void ResponseStreamFree(ResponseStream *state) { free(state); }
+const char *ResponseStreamDecodingFault(const ResponseStream *state) {
+  return state->decoder == NULL ? NULL : BodyDecoderFault(state->decoder);
+}
+
+void ResponseStreamFree(ResponseStream *state) {
+  if (state->decoder != NULL) BodyDecoderFree(state->decoder);
+  free(state);
+}

@@ -28,6 +28,12 @@ struct ResponseStream {
   struct timespec deadline;  // on the monotonic clock
   bool inBody;
   size_t allowed;  // what this part of the answer may still hand out
+  // Undoes the body's coding; NULL for a body sent as it is. The server's bytes
+  // of such a body have a bound of their own: a body of nothing but framing or
+  // empty blocks hands out nothing, yet must end.
+  BodyDecoder *decoder;
+  size_t rawAllowed;
+  bool rawPastBound;  // the header's last read took in more than the bound
   // Read from the server but not yet handed out: while the header is read, the
   // stream hands out one line at a time, so that the header's end is where
   // stdio stops asking, and whatever follows it counts as body.
@@ -104,6 +110,53 @@ bool FillPending(ResponseStream *state) {
   return state->pendingEnd > 0;
 }
 
+// Hands out the next decoded bytes of a coded body into buffer; at the body's
+// bound, a further decoded byte cuts it.
+ssize_t ReadDecodedBody(ResponseStream *state, char *buffer, size_t size) {
+  BodyDecoder *decoder = state->decoder;
+  char probe;
+  bool atBound = state->allowed == 0;
+  char *out = atBound ? &probe : buffer;
+  size_t outSize = atBound ? 1 : (size < state->allowed ? size : state->allowed);
+  while (BodyDecoderFault(decoder) == NULL && !BodyDecoderDone(decoder)) {
+    const char *in = state->pending + state->pendingStart;
+    size_t left = state->pendingEnd - state->pendingStart;
+    size_t made = BodyDecoderRun(decoder, &in, &left, out, outSize);
+    state->pendingStart = state->pendingEnd - left;
+    if (made > 0) {
+      if (atBound) {
+        EndForSize(state);
+        return 0;
+      }
+      state->allowed -= made;
+      return static_cast<ssize_t>(made);
+    }
+    if (left > 0) continue;
+    state->pendingStart = 0;
+    state->pendingEnd = 0;
+    if (state->rawAllowed == 0) {
+      // At the bound, one more byte from the server cuts the body.
+      char extra;
+      if (state->rawPastBound || ReadFromServer(state, &extra, 1) > 0) {
+        EndForSize(state);
+        return 0;
+      }
+    } else {
+      size_t room =
+          sizeof state->pending < state->rawAllowed ? sizeof state->pending : state->rawAllowed;
+      state->pendingEnd = ReadFromServer(state, state->pending, room);
+      state->rawAllowed -= state->pendingEnd;
+    }
+    if (state->pendingEnd == 0) {
+      // A body the server ended is judged; one a bound or the clock ended is not.
+      if (state->cut[0] == '\0') BodyDecoderEndInput(decoder);
+      return 0;
+    }
+  }
+  state->ended = true;
+  return 0;
+}
+
 ssize_t ReadAnswer(void *cookie, char *buffer, size_t size) {
   ResponseStream *state = static_cast<ResponseStream *>(cookie);
   if (state->ended) return 0;
@@ -111,6 +164,7 @@ ssize_t ReadAnswer(void *cookie, char *buffer, size_t size) {
     EndForTime(state, false);
     return 0;
   }
+  if (state->decoder != NULL) return ReadDecodedBody(state, buffer, size);
   if (state->allowed == 0) {
     // A part that ends exactly at its bound is whole; one more byte cuts it.
     if (FillPending(state)) EndForSize(state);
@@ -178,13 +232,29 @@ bool ResponseStreamOpen(int sock, TLSSession *session, const ResponseBounds *bou
   return true;
 }
 
-void ResponseStreamStartBody(ResponseStream *state) {
+void ResponseStreamStartBody(ResponseStream *state, BodyCoding coding) {
   state->inBody = true;
   state->allowed = state->bounds.bodyBytes;
+  if (IsIdentityBody(coding) || state->ended) return;
+  state->decoder = BodyDecoderNew(coding);
+  size_t alreadyRead = state->pendingEnd - state->pendingStart;
+  if (alreadyRead > state->allowed) {
+    state->pendingEnd = state->pendingStart + state->allowed;
+    state->rawPastBound = true;
+    alreadyRead = state->allowed;
+  }
+  state->rawAllowed = state->allowed - alreadyRead;
 }
 
 const char *ResponseStreamCut(const ResponseStream *state) {
   return state->cut[0] == '\0' ? NULL : state->cut;
 }
 
-void ResponseStreamFree(ResponseStream *state) { free(state); }
+const char *ResponseStreamDecodingFault(const ResponseStream *state) {
+  return state->decoder == NULL ? NULL : BodyDecoderFault(state->decoder);
+}
+
+void ResponseStreamFree(ResponseStream *state) {
+  if (state->decoder != NULL) BodyDecoderFree(state->decoder);
+  free(state);
+}

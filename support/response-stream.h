@@ -9,6 +9,8 @@
 #include <stdio.h>
 #include <time.h>
 
+#include "support/body-decoder.h"
+
 struct TLSSession;
 
 // What one answer may take, on top of the idle time-out.
@@ -31,13 +33,19 @@ struct ResponseStream;
 bool ResponseStreamOpen(int sock, TLSSession *session, const ResponseBounds *bounds, int idleMillis,
                         const struct timespec &deadline, FILE **stream, ResponseStream **state);
 
-// The header has been read to its end: what follows is the body, with a bound of
-// its own.
-void ResponseStreamStartBody(ResponseStream *state);
+// The header has been read to its end: what follows is the body, in coding, with
+// a bound of its own. The stream hands out the body decoded; the bound holds for
+// the bytes the server sends and for the decoded bytes alike, and a body that
+// cannot be decoded ends where decoding failed.
+void ResponseStreamStartBody(ResponseStream *state, BodyCoding coding);
 
 // Why the answer was cut short ("body longer than 16777216 bytes", say), or NULL
 // while it is whole.
 const char *ResponseStreamCut(const ResponseStream *state);
+
+// Why the body could not be decoded ("gzip body cannot be decoded (invalid block
+// type)", say), or NULL while it decodes.
+const char *ResponseStreamDecodingFault(const ResponseStream *state);
 
 void ResponseStreamFree(ResponseStream *state);
 

@@ -14,6 +14,9 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <string>
+
+#include "support/body-decoder.h"
 #include "support/deadline.h"
 #include "support/platform.h"
 #include "support/response-stream.h"
@@ -26,6 +29,12 @@ constexpr int kResolverWorkAreaLength = 2048;
 constexpr int kHeaderLineLength = 1024;
 constexpr size_t kContentTypeLength = sizeof(kContentTypeValue) - 1;
 constexpr size_t kForwardLocationLength = sizeof(kForwardLocationValue) - 1;
+// The codings of the body, matched in any letter case; blanks after the colon
+// are skipped.
+constexpr char kTransferEncodingName[] = "Transfer-Encoding:";
+constexpr char kContentEncodingName[] = "Content-Encoding:";
+
+std::string gUserAgent;
 
 int gTimeoutMillisForTesting = 0;
 ResponseBounds gBounds = kDefaultResponseBounds;
@@ -158,15 +167,19 @@ bool RequestResource(int sock, const char *fullName) {
   return true;
 }
 
-// Writes the request over a TLS stream: HTTPS servers route on the Host line,
-// which names the server part of the address as written. False when it could
-// not be sent whole.
+// Writes the request over a TLS stream; false when it could not be sent whole.
 bool RequestSecureResource(FILE *stream, const url *u) {
-  const char *slash = strchr(u->fullName, '/');
-  int hostLength = static_cast<int>(slash == NULL ? strlen(u->fullName) : slash - u->fullName);
-  return fprintf(stream, "GET /%s HTTP/1.0\r\nHost: %.*s\r\n\r\n", u->fileName, hostLength,
-                 u->fullName) > 0 &&
-         fflush(stream) == 0;
+  std::string request = URLConnectionSecureRequest(u);
+  return fwrite(request.data(), 1, request.size(), stream) == request.size() && fflush(stream) == 0;
+}
+
+// True when line is the header line name (in any letter case); *value is then
+// what follows the colon.
+bool IsHeaderLine(const char *line, const char *name, const char **value) {
+  size_t length = strlen(name);
+  if (strncasecmp(line, name, length) != 0) return false;
+  *value = line + length;
+  return true;
 }
 
 // Replaces *field with the header value that starts at value: everything up
@@ -195,7 +208,7 @@ void KeepCharsetParameter(char **charset, const char *value) {
   }
 }
 
-void ParseHTTPResponseHeader(urlconnection *urlconn) {
+void ParseHTTPResponseHeader(urlconnection *urlconn, BodyCoding *coding) {
   FILE *stream = urlconn->dataStream;
   char protocol[64];
   char reason[kHeaderLineLength] = "";
@@ -206,9 +219,14 @@ void ParseHTTPResponseHeader(urlconnection *urlconn) {
   // A line longer than the buffer arrives in pieces, each handled as a line. A
   // read that timed out ends the header, rather than waiting all over again.
   char line[kHeaderLineLength];
+  const char *value;
   while (!feof(stream) && !ferror(stream) && fgets(line, sizeof(line), stream) != NULL) {
     if (line[0] == '\r') return;
-    if (strncasecmp(line, kContentTypeValue, kContentTypeLength) == 0) {
+    if (IsHeaderLine(line, kTransferEncodingName, &value)) {
+      coding->chunked = IsChunkedTransfer(value);
+    } else if (IsHeaderLine(line, kContentEncodingName, &value)) {
+      coding->content = ContentCodingNamed(value);
+    } else if (strncasecmp(line, kContentTypeValue, kContentTypeLength) == 0) {
       KeepHeaderValue(&urlconn->contentType, line + kContentTypeLength);
       KeepCharsetParameter(&urlconn->contentCharset, line + kContentTypeLength);
     } else if (strncasecmp(line, kForwardLocationValue, kForwardLocationLength) == 0) {
@@ -241,14 +259,27 @@ void URLConnectionNew(urlconnection *urlconn, const url *u) {
   bool sent = session != NULL ? RequestSecureResource(urlconn->dataStream, u)
                               : RequestResource(sock, u->fullName);
   urlconn->fullUrl = strdup(u->fullName);
+  BodyCoding coding = kIdentityBody;
   if (sent) {
-    ParseHTTPResponseHeader(urlconn);
+    ParseHTTPResponseHeader(urlconn, &coding);
   } else {
     // A server that would not take the request has answered nothing.
     urlconn->responseMessage = strdup("");
   }
-  ResponseStreamStartBody(urlconn->bounds);
+  ResponseStreamStartBody(urlconn->bounds, coding);
 }
+
+std::string URLConnectionSecureRequest(const url *u) {
+  const char *slash = strchr(u->fullName, '/');
+  size_t hostLength = slash == NULL ? strlen(u->fullName) : slash - u->fullName;
+  std::string request = std::string("GET /") + u->fileName + " HTTP/1.0\r\nHost: ";
+  request.append(u->fullName, hostLength);
+  request += "\r\n";
+  if (!gUserAgent.empty()) request += "User-Agent: " + gUserAgent + "\r\n";
+  return request + "Accept-Encoding: gzip, deflate\r\n\r\n";
+}
+
+void URLConnectionSetUserAgent(const char *product) { gUserAgent = product == NULL ? "" : product; }
 
 void URLConnectionDispose(urlconnection *urlconn) {
   free(urlconn->responseMessage);
@@ -268,6 +299,10 @@ void URLConnectionSetTimeoutForTesting(int milliseconds) {
 
 const char *URLConnectionCut(const urlconnection *urlconn) {
   return urlconn->bounds == NULL ? NULL : ResponseStreamCut(urlconn->bounds);
+}
+
+const char *URLConnectionDecodingFault(const urlconnection *urlconn) {
+  return urlconn->bounds == NULL ? NULL : ResponseStreamDecodingFault(urlconn->bounds);
 }
 
 void URLConnectionSetBoundsForTesting(const ResponseBounds *bounds) {

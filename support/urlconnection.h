@@ -7,6 +7,8 @@
 
 #include <stdio.h>
 
+#include <string>
+
 #include "support/response-stream.h"
 #include "support/url.h"
 
@@ -39,13 +41,28 @@ inline constexpr int kIdleReadTimeoutSeconds = 30;
 // leaves the record clear with responseCode 0 (but for secureFailure when the
 // TLS session failed); otherwise dataStream is open at the body, and
 // responseCode is 0 if no status code came back. A plain request is "GET
-// http://<fullName> HTTP/1.0" and nothing else; one over TLS names the file
-// after the server ("GET /<fileName> HTTP/1.0") and carries a Host line.
+// http://<fullName> HTTP/1.0" and nothing else; one over TLS is
+// URLConnectionSecureRequest. dataStream yields the body with its chunked
+// transfer coding and its gzip or deflate content coding undone; a body that
+// cannot be decoded ends where decoding failed, and URLConnectionDecodingFault
+// says why.
 // The answer is held to the bounds in force (kDefaultResponseBounds unless a
-// test set others): past one, or after the idle time-out, the header or the
-// body ends where it stands, and URLConnectionCut says why. The Solaris build
-// keeps the idle time-out alone.
+// test set others), the body's both as sent and as decoded: past one, or after
+// the idle time-out, the header or the body ends where it stands, and
+// URLConnectionCut says why. The Solaris build keeps the idle time-out alone,
+// but for a coded body, which it decodes whole before handing it out, within the
+// body's bound.
 void URLConnectionNew(urlconnection *urlconn, const url *u);
+
+// The request sent for an https url: "GET /<fileName> HTTP/1.0" with a Host
+// line naming the server part of the address as written (HTTPS servers route on
+// it), the User-Agent line if one is set, and an Accept-Encoding line.
+std::string URLConnectionSecureRequest(const url *u);
+
+// The product named in the User-Agent line of later requests over TLS
+// ("feedscan/1.0.0"), which some servers refuse requests without; NULL or empty
+// sends none. Plain requests never carry one. Set it before any thread fetches.
+void URLConnectionSetUserAgent(const char *product);
 
 // Releases the texts and closes the stream, leaving the record clear; does
 // nothing to a clear record.
@@ -54,6 +71,10 @@ void URLConnectionDispose(urlconnection *urlconn);
 // Why the answer was cut short by a bound or the idle time-out ("header longer
 // than 65536 bytes", say), as far as it has been read; NULL while it is whole.
 const char *URLConnectionCut(const urlconnection *urlconn);
+
+// Why the body could not be decoded ("gzip body cannot be decoded (incorrect
+// header check)", say), as far as it has been read; NULL while it decodes.
+const char *URLConnectionDecodingFault(const urlconnection *urlconn);
 
 // Test seam: the bounds of later connections; NULL restores the defaults.
 void URLConnectionSetBoundsForTesting(const ResponseBounds *bounds);

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "gtest/gtest.h"
+#include "support/body-decoder_testing.h"
 #include "support/platform.h"
 
 namespace {
@@ -192,6 +193,73 @@ TEST_F(URLConnectionTest, SendsABareRequestWithTheAbsoluteAddress) {
   EXPECT_EQ(server.Request(), "GET http://" + server.Address("/a/b.xml") + " HTTP/1.0\r\n\r\n");
   EXPECT_EQ(std::string(connection_.fullUrl), server.Address("/a/b.xml"));
   URLConnectionDispose(&connection_);
+}
+
+// Some servers refuse a request without a User-Agent; a plain request stays
+// bare whatever is set.
+TEST_F(URLConnectionTest, OnlySecureRequestsNameTheAgentAndTheCodingsRead) {
+  URLConnectionSetUserAgent("feedscan/9.8.7");
+  ScriptedServer server(ScriptedServer::kReply, "HTTP/1.0 200 OK\r\n\r\nbody");
+  Fetch(server.Address("/a.xml"));
+  EXPECT_EQ(server.Request(), "GET http://" + server.Address("/a.xml") + " HTTP/1.0\r\n\r\n");
+  URLConnectionDispose(&connection_);
+
+  url u;
+  URLNewAbsolute(&u, "HTTPS://News.example:8443/a/b.xml?q=1#top");
+  EXPECT_EQ(URLConnectionSecureRequest(&u),
+            "GET /a/b.xml?q=1#top HTTP/1.0\r\nHost: News.example:8443\r\n"
+            "User-Agent: feedscan/9.8.7\r\nAccept-Encoding: gzip, deflate\r\n\r\n");
+  URLConnectionSetUserAgent(NULL);
+  EXPECT_EQ(URLConnectionSecureRequest(&u),
+            "GET /a/b.xml?q=1#top HTTP/1.0\r\nHost: News.example:8443\r\n"
+            "Accept-Encoding: gzip, deflate\r\n\r\n");
+  URLDispose(&u);
+}
+
+// Answers as servers that speak HTTP/1.1 send them.
+TEST_F(URLConnectionTest, HandsOutCodedBodiesDecoded) {
+  const std::string feed = "<rss><item><title>Tide</title><link>x</link></item></rss>\n";
+  const std::string gzip = Compressed(feed, 15 + 16);
+  struct Case {
+    const char *name;
+    std::string header;
+    std::string body;
+    std::string decoded;
+    const char *fault;
+  } cases[] = {
+      {"gzip", "Content-Encoding: gzip\r\n", gzip, feed, NULL},
+      {"raw deflate", "content-encoding:deflate\r\n", Compressed(feed, -15), feed, NULL},
+      {"zlib-wrapped deflate", "Content-Encoding: deflate\r\n", Compressed(feed, 15), feed, NULL},
+      {"chunked with an extension and a trailer", "Transfer-Encoding: chunked\r\n",
+       "4;x=y\r\n<rss\r\n2\r\n/>\r\n0\r\nX-Trailer: t\r\n\r\n", "<rss/>", NULL},
+      {"chunked gzip", "Transfer-Encoding: chunked\r\nContent-Encoding: gzip\r\n",
+       Chunked(gzip, {3, 1, 20}), feed, NULL},
+      {"a coding not asked for passes as it is", "Content-Encoding: br\r\n", "\x0b\x02", "\x0b\x02",
+       NULL},
+      {"text called gzip", "Content-Encoding: gzip\r\n", feed, "",
+       "gzip body cannot be decoded (incorrect header check)"},
+      {"gzip cut short", "Content-Encoding: gzip\r\n", gzip.substr(0, gzip.size() - 4), feed,
+       "gzip body cannot be decoded (the body ends before the compressed data)"},
+      {"a bad chunk size", "Transfer-Encoding: chunked\r\n", "2\r\nok\r\nzz\r\nlost\r\n", "ok",
+       "chunked body cannot be decoded (bad chunk size)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedServer server(ScriptedServer::kReply, "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n" +
+                                                      c.header + "\r\n" + c.body);
+    Fetch(server.Address("/feed.xml"));
+    EXPECT_EQ(connection_.responseCode, 200);
+    EXPECT_STREQ(connection_.contentType, "text/xml");
+    ASSERT_NE(connection_.dataStream, nullptr);
+    EXPECT_EQ(RestOf(connection_.dataStream), c.decoded);
+    if (c.fault == NULL) {
+      EXPECT_EQ(URLConnectionDecodingFault(&connection_), nullptr);
+    } else {
+      EXPECT_STREQ(URLConnectionDecodingFault(&connection_), c.fault);
+    }
+    EXPECT_EQ(URLConnectionCut(&connection_), nullptr);
+    URLConnectionDispose(&connection_);
+  }
 }
 
 // The charset parameter, where a feed's encoding may be declared.
@@ -423,6 +491,41 @@ TEST_F(BoundedURLConnectionTest, AnswersUpToTheBoundsAreWholeAndLongerOnesCut) {
     }
     ASSERT_NE(connection_.dataStream, nullptr);
     EXPECT_EQ(RestOf(connection_.dataStream), c.body);
+    if (c.cut == NULL) {
+      EXPECT_EQ(URLConnectionCut(&connection_), nullptr);
+    } else {
+      EXPECT_STREQ(URLConnectionCut(&connection_), c.cut);
+    }
+    URLConnectionDispose(&connection_);
+  }
+}
+
+// A small coded answer must not unpack without limit, nor endless framing run on.
+TEST_F(BoundedURLConnectionTest, CodedBodiesAreHeldToTheBodyBound) {
+  const std::string zeros(1 << 20, '\0');
+  const std::string exact(4096, 'e');
+  struct Case {
+    const char *name;
+    std::string header;
+    std::string body;
+    size_t decodedLength;
+    const char *cut;
+  } cases[] = {
+      {"a gzip bomb", "Content-Encoding: gzip\r\n", Compressed(zeros, 15 + 16), 4096,
+       "body longer than 4096 bytes"},
+      {"a deflate body at the bound", "Content-Encoding: deflate\r\n", Compressed(exact, 15), 4096,
+       NULL},
+      {"an endless chunk extension", "Transfer-Encoding: chunked\r\n",
+       "1;" + std::string(8000, 'x') + "\r\na\r\n0\r\n\r\n", 0, "body longer than 4096 bytes"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedServer server(ScriptedServer::kReply,
+                          "HTTP/1.1 200 OK\r\n" + c.header + "\r\n" + c.body);
+    Fetch(server.Address("/bomb"));
+    ASSERT_NE(connection_.dataStream, nullptr);
+    EXPECT_EQ(RestOf(connection_.dataStream).size(), c.decodedLength);
+    EXPECT_EQ(URLConnectionDecodingFault(&connection_), nullptr);
     if (c.cut == NULL) {
       EXPECT_EQ(URLConnectionCut(&connection_), nullptr);
     } else {

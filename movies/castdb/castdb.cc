@@ -1,5 +1,5 @@
 // castdb: builds the movie programs' data files from a credits list or from the
-// public film dataset's files, and checks data files.
+// public film dataset's files, and checks and searches data files.
 //
 //   castdb build <credits.tsv> <data-root>   writes <data-root>/little-endian/ and
 //                                            <data-root>/big-endian/
@@ -9,12 +9,16 @@
 //   castdb synth <performers> <films> <credits> <seed> <data-root>
 //                                            writes an invented database of that
 //                                            size, the same for the same seed
-//   castdb check <data-dir>                  read big-endian when the folder is
-//                                            named big-endian, else little-endian
-//   castdb find [--limit N] <data-dir> <words...>
+//   castdb check <data-root or data-dir>     every byte order of a root; a folder
+//                                            named big-endian is read big-endian
+//   castdb find [--limit N] <data-root or data-dir> <words...>
 //                                            the performers and films whose names
-//                                            hold every word, ignoring case and
-//                                            accents
+//                                            hold every word, ignoring case,
+//                                            accents and apostrophes
+//
+// A run that fails leaves the data it found as it was; a run that replaced the
+// data says so with status 0, even when the note that the lists agree could not
+// be written.
 #include <errno.h>
 #include <inttypes.h>
 #include <stdint.h>
@@ -27,6 +31,7 @@
 #include <vector>
 
 #include "movies/castdb/credit-list.h"
+#include "movies/castdb/data-folders.h"
 #include "movies/castdb/movie-credits.h"
 #include "movies/castdb/movie-data-check.h"
 #include "movies/castdb/movie-data-writer.h"
@@ -36,28 +41,25 @@
 #include "support/process-hygiene.h"
 #include "support/regular-file.h"
 
+static const char kUsage[] =
+    "usage: castdb build <credits.tsv> <data-root>\n"
+    "       castdb import [--types movie,tvMovie,...] [--categories actor,actress,...]\n"
+    "                     [--adult] <name.basics> <title.basics> <title.principals>\n"
+    "                     <data-root>\n"
+    "       castdb synth <performers> <films> <credits> <seed> <data-root>\n"
+    "       castdb check <data-root or data-dir>\n"
+    "       castdb find [--limit N] <data-root or data-dir> <words...>\n"
+    "       castdb --help | --version\n";
+
+// A mistake on the command line: the usage on standard error, status 2.
 static int usage() {
-  fprintf(stderr,
-          "usage: castdb build <credits.tsv> <data-root>\n"
-          "       castdb import [--types movie,tvMovie,...] [--categories actor,actress,...]\n"
-          "                     [--adult] <name.basics> <title.basics> <title.principals>\n"
-          "                     <data-root>\n"
-          "       castdb synth <performers> <films> <credits> <seed> <data-root>\n"
-          "       castdb check <data-dir>\n");
+  fputs(kUsage, stderr);
   return 2;
 }
 
-// The full usage, for --help; the short one above is what a mistake gets.
+// --help: the same usage, asked for, on standard output.
 static int help() {
-  printf(
-      "usage: castdb build <credits.tsv> <data-root>\n"
-      "       castdb import [--types movie,tvMovie,...] [--categories actor,actress,...]\n"
-      "                     [--adult] <name.basics> <title.basics> <title.principals>\n"
-      "                     <data-root>\n"
-      "       castdb synth <performers> <films> <credits> <seed> <data-root>\n"
-      "       castdb check <data-dir>\n"
-      "       castdb find [--limit N] <data-dir> <words...>\n"
-      "       castdb --help | --version\n");
+  fputs(kUsage, stdout);
   return 0;
 }
 
@@ -66,19 +68,32 @@ static int fail(const std::string &problem) {
   return 1;
 }
 
+// Writes `credits` under `dataRoot`, unless they hold no performer and would
+// replace a database there: `whyEmpty` then says why, and the old one stays.
+static int writeDatabase(const MovieCredits &credits, const std::string &dataRoot,
+                         const std::string &whyEmpty) {
+  if (credits.performers().empty() && rootHoldsData(dataRoot)) {
+    return fail(whyEmpty + ", so the database in " + dataRoot + " is kept as it is");
+  }
+  std::string problem, noteProblem;
+  if (!writeMovieData(credits, dataRoot, &problem, &noteProblem)) return fail(problem);
+  if (!noteProblem.empty()) {
+    fprintf(stderr, "castdb: warning: %s; castchain will check the lists itself\n",
+            noteProblem.c_str());
+  }
+  return 0;
+}
+
 static int build(const std::string &creditsFile, const std::string &dataRoot) {
   std::string text, reason;
   if (!readRegularFile(creditsFile, &text, &reason, FileKinds::kRegularOrStream)) {
-    return fail(creditsFile + ": cannot be read");
+    return fail(creditsFile + ": cannot be read: " + reason);
   }
   std::istringstream in(text);
   MovieCredits credits;
   std::string problem;
-  if (!readCreditList(in, creditsFile, &credits, &problem) ||
-      !writeMovieData(credits, dataRoot, &problem)) {
-    return fail(problem);
-  }
-  return 0;
+  if (!readCreditList(in, creditsFile, &credits, &problem)) return fail(problem);
+  return writeDatabase(credits, dataRoot, creditsFile + " names no performer");
 }
 
 // The comma-separated entries of an option's value; false when one is empty.
@@ -95,6 +110,8 @@ static bool splitList(const std::string &value, std::vector<std::string> *entrie
 static void printSummary(const ImportSummary &summary, const std::string &dataRoot) {
   printf("Wrote %" PRIu64 " performers, %" PRIu64 " films and %" PRIu64 " credits to %s.\n",
          summary.performers, summary.films, summary.credits, dataRoot.c_str());
+  printf("Names and titles with blanks at either end, written without them: %" PRIu64 "\n",
+         summary.trimmedTexts);
   printf("Left out:\n");
   printf("  titles without a year: %" PRIu64 "\n", summary.titlesWithoutYear);
   printf("  titles with a year outside %d to %d: %" PRIu64 "\n", kFirstStorableYear,
@@ -110,6 +127,11 @@ static void printSummary(const ImportSummary &summary, const std::string &dataRo
          kLongestList, summary.creditsOverLimit);
   for (const std::string &note : summary.limitNotes) printf("    %s\n", note.c_str());
   printf("  rows that could not be read: %" PRIu64 "\n", summary.unreadableRows);
+  for (const std::string &note : summary.unreadableRowNotes) printf("    %s\n", note.c_str());
+  if (summary.unreadableRows > summary.unreadableRowNotes.size()) {
+    printf("    and %" PRIu64 " more\n",
+           summary.unreadableRows - summary.unreadableRowNotes.size());
+  }
 }
 
 // castdb import: options first, then the three files and the data root.
@@ -132,16 +154,19 @@ static int import(int argc, char **argv) {
     }
   }
   if (arguments.size() != 4) return usage();
+  std::string problem;
+  if (!knownChoices(options, &problem)) {
+    fprintf(stderr, "castdb: %s\n", problem.c_str());
+    return 2;
+  }
   ImportFiles files{arguments[0], arguments[1], arguments[2]};
   MovieCredits credits;
   ImportSummary summary;
-  std::string problem;
-  if (!importTitles(files, options, &credits, &summary, &problem) ||
-      !writeMovieData(credits, arguments[3], &problem)) {
-    return fail(problem);
-  }
-  printSummary(summary, arguments[3]);
-  return 0;
+  if (!importTitles(files, options, &credits, &summary, &problem)) return fail(problem);
+  int status = writeDatabase(credits, arguments[3],
+                             "no credit of the chosen title types and categories was kept");
+  if (status == 0) printSummary(summary, arguments[3]);
+  return status;
 }
 
 // Reads a whole decimal count into `value`; false for anything else.
@@ -165,25 +190,17 @@ static int synth(char **sizes, const std::string &dataRoot) {
                        seed};
   MovieCredits movieCredits;
   std::string problem;
-  if (!makeSyntheticCredits(scale, &movieCredits, &problem) ||
-      !writeMovieData(movieCredits, dataRoot, &problem)) {
-    return fail(problem);
+  if (!makeSyntheticCredits(scale, &movieCredits, &problem)) return fail(problem);
+  return writeDatabase(movieCredits, dataRoot, "no performer was asked for");
+}
+
+// Checks each data folder of `path` in turn, down to the first fault.
+static int check(const std::string &path) {
+  for (const DataFolder &folder : dataFoldersToRead(path, OrdersToRead::kEveryOrder)) {
+    std::string report;
+    if (!checkMovieData(folder.path, folder.order, &report)) return fail(report);
+    printf("%s\n", report.c_str());
   }
-  return 0;
-}
-
-// The byte order a data folder holds, from its name.
-static ByteOrder orderOfFolder(std::string folder) {
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  std::string name = folder.substr(folder.find_last_of('/') + 1);
-  return name == byteOrderFolder(ByteOrder::kBigEndian) ? ByteOrder::kBigEndian
-                                                        : ByteOrder::kLittleEndian;
-}
-
-static int check(const std::string &dataDir) {
-  std::string report;
-  if (!checkMovieData(dataDir, orderOfFolder(dataDir), &report)) return fail(report);
-  printf("%s\n", report.c_str());
   return 0;
 }
 
@@ -192,7 +209,7 @@ static const size_t kDefaultFindLimit = 20;
 enum FindStatus { kSomethingFound = 0, kNothingFound = 1, kFindTrouble = 2 };
 
 static int findUsage() {
-  fprintf(stderr, "usage: castdb find [--limit N] <data-dir> <words...>\n");
+  fprintf(stderr, "usage: castdb find [--limit N] <data-root or data-dir> <words...>\n");
   return kFindTrouble;
 }
 
@@ -216,10 +233,12 @@ static int find(int argc, char **argv) {
   int first = 0;
   if (argc >= 2 && strcmp(argv[0], "--limit") == 0) {
     if (!parseCount(argv[1], &limit) || limit > UINT32_MAX) return findUsage();
+    // No file holds more than INT32_MAX names.
+    if (limit == 0) limit = INT32_MAX;
     first = 2;
   }
   if (argc - first < 2) return findUsage();
-  std::string dataDir = argv[first];
+  std::string dataPath = argv[first];
   std::vector<std::string> words(argv + first + 1, argv + argc);
   std::string typed;
   for (const std::string &word : words) typed += (typed.empty() ? "" : " ") + word;
@@ -231,8 +250,9 @@ static int find(int argc, char **argv) {
   if (NameQuery::fromTypedWords(words, &folder, &query, &problem) && query.empty()) {
     return findUsage();
   }
+  DataFolder data = dataFoldersToRead(dataPath, OrdersToRead::kOneOrder)[0];
   if (!problem.empty() ||
-      !searchNames(dataDir, orderOfFolder(dataDir), query, &folder, limit, &result, &problem)) {
+      !searchNames(data.path, data.order, query, &folder, limit, &result, &problem)) {
     fprintf(stderr, "castdb: %s\n", problem.c_str());
     return kFindTrouble;
   }
@@ -243,15 +263,18 @@ static int find(int argc, char **argv) {
 
 int main(int argc, char **argv) {
   guardStandardStreams("castdb");
-  if (argc == 4 && strcmp(argv[1], "build") == 0) return build(argv[2], argv[3]);
-  if (argc >= 2 && strcmp(argv[1], "import") == 0) return import(argc - 2, argv + 2);
-  if (argc == 7 && strcmp(argv[1], "synth") == 0) return synth(argv + 2, argv[6]);
-  if (argc == 3 && strcmp(argv[1], "check") == 0) return check(argv[2]);
-  if (argc >= 2 && strcmp(argv[1], "find") == 0) return find(argc - 2, argv + 2);
-  if (argc == 2 && strcmp(argv[1], "--help") == 0) return help();
-  if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+  std::string command = argc >= 2 ? argv[1] : "";
+  if (command == "build") return argc == 4 ? build(argv[2], argv[3]) : usage();
+  if (command == "import") return import(argc - 2, argv + 2);
+  if (command == "synth") return argc == 7 ? synth(argv + 2, argv[6]) : usage();
+  if (command == "check") return argc == 3 ? check(argv[2]) : usage();
+  if (command == "find") return find(argc - 2, argv + 2);
+  if (command == "--help") return argc == 2 ? help() : usage();
+  if (command == "--version") {
+    if (argc != 2) return usage();
     printf("castdb %s\n", SUITE_VERSION);
     return 0;
   }
+  if (argc >= 2) fprintf(stderr, "castdb: unknown command \"%s\"\n", argv[1]);
   return usage();
 }

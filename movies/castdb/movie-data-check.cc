@@ -3,20 +3,17 @@
 #include <algorithm>
 #include <vector>
 
-#include "support/regular-file.h"
+#include "movies/records/movie-data.h"
 
 namespace {
 
-// One data file read whole, with the offsets of its records in table order.
+// One mapped data file, with the offsets of its records in table order.
 struct CheckedFile {
+  const MovieData::File &file;
   std::string path;
-  std::string bytes;
   std::vector<int32_t> recordOffsets;
 
-  DataBytes view(ByteOrder order) const {
-    return DataBytes(reinterpret_cast<const unsigned char *>(bytes.data()),
-                     static_cast<uint32_t>(bytes.size()), order);
-  }
+  DataBytes view(ByteOrder order) const { return file.bytes(order); }
 };
 
 bool fault(const CheckedFile &file, const std::string &what, std::string *report) {
@@ -24,12 +21,14 @@ bool fault(const CheckedFile &file, const std::string &what, std::string *report
   return false;
 }
 
-bool readWhole(CheckedFile *file, std::string *report) {
-  std::string reason;
-  if (!readRegularFile(file->path, &file->bytes, &reason)) {
-    return fault(*file, "cannot be read", report);
+// False when the file did not open, is too large or could not be mapped; an
+// empty file, mapped as no bytes, is found too short for its record count.
+bool readable(const CheckedFile &file, std::string *report) {
+  if (!file.file.opened()) return fault(file, "cannot be read", report);
+  if (file.file.size() > INT32_MAX) return fault(file, "is larger than 2 GiB", report);
+  if (file.file.size() > 0 && file.view(kDataByteOrder).size() == 0) {
+    return fault(file, "cannot be read", report);
   }
-  if (file->bytes.size() > INT32_MAX) return fault(*file, "is larger than 2 GiB", report);
   return true;
 }
 
@@ -51,7 +50,7 @@ bool readTable(CheckedFile *file, ByteOrder order, std::string *report) {
   for (int32_t i = 0; i < count; i++) {
     int32_t offset;
     decodeTableEntry(bytes, i, &offset, &damage);
-    if (offset < tableEnd || offset >= static_cast<int64_t>(bytes.size()) || offset % 4 != 0) {
+    if (offset < tableEnd || !isRecordSlot(offset, bytes.size())) {
       return fault(*file,
                    "table entry " + std::to_string(i) + " holds the offset " +
                        std::to_string(offset) +
@@ -65,8 +64,7 @@ bool readTable(CheckedFile *file, ByteOrder order, std::string *report) {
 
 // The parts of one record that the checks look at.
 struct Record {
-  std::string_view text;
-  std::string year;  // empty for actor records
+  RecordKey key;  // year 0 for actor records
   RecordList list;
 };
 
@@ -95,11 +93,11 @@ bool readRecord(const CheckedFile &file, ByteOrder order, int32_t offset, bool w
   if (withYear) {
     MovieRecord movie;
     decoded = decodeMovieRecord(bytes, offset, &movie, &damage);
-    *record = {movie.title, decoded ? std::to_string(movie.year()) : "", movie.cast};
+    *record = {{movie.title, decoded ? movie.year() : 0}, movie.cast};
   } else {
     ActorRecord actor;
     decoded = decodeActorRecord(bytes, offset, &actor, &damage);
-    *record = {actor.name, "", actor.credits};
+    *record = {{actor.name, 0}, actor.credits};
   }
   const std::string where = "the record at " + std::to_string(offset) + " ";
   bool countRead =
@@ -121,9 +119,7 @@ bool checkRecords(const CheckedFile &file, const CheckedFile &targets, ByteOrder
   for (size_t i = 0; i < file.recordOffsets.size(); i++) {
     Record record;
     if (!readRecord(file, order, file.recordOffsets[i], withYear, &record, report)) return false;
-    bool ascending = i == 0 || previous.text < record.text ||
-                     (previous.text == record.text && previous.year < record.year);
-    if (!ascending) {
+    if (i > 0 && !keySortsBefore(previous.key, record.key)) {
       return fault(file, "table entry " + std::to_string(i) + " is out of order", report);
     }
     for (int32_t entry = 0; entry < record.list.size(); entry++) {
@@ -143,9 +139,10 @@ bool checkRecords(const CheckedFile &file, const CheckedFile &targets, ByteOrder
 }  // namespace
 
 bool checkMovieData(const std::string &folder, ByteOrder order, std::string *report) {
-  CheckedFile actors{folder + "/actordata", {}, {}};
-  CheckedFile movies{folder + "/moviedata", {}, {}};
-  bool sound = readWhole(&actors, report) && readWhole(&movies, report) &&
+  MovieData data(folder, order);
+  CheckedFile actors{data.actors(), data.actors().path(), {}};
+  CheckedFile movies{data.movies(), data.movies().path(), {}};
+  bool sound = readable(actors, report) && readable(movies, report) &&
                readTable(&actors, order, report) && readTable(&movies, order, report) &&
                checkRecords(actors, movies, order, false, report) &&
                checkRecords(movies, actors, order, true, report);

@@ -77,10 +77,12 @@ void writeRecord(const std::string &text, RecordLayout layout, const std::vector
   }
 }
 
-// A new file written beside the one it will replace.
+// A new file written beside the one it will replace, and the old file's second
+// name while the new ones go in.
 struct PendingFile {
   std::string temporaryPath;
   std::string finalPath;
+  std::string keptPath;  // empty when there was no old file
 };
 
 bool makeFolder(const std::string &folder, std::string *problem) {
@@ -97,7 +99,7 @@ bool writeTemporary(const std::vector<unsigned char> &bytes, const std::string &
     *problem = "cannot write " + finalPath + ": " + strerror(errno);
     return false;
   }
-  pending->push_back({pattern, finalPath});
+  pending->push_back({pattern, finalPath, ""});
   size_t written = 0;
   while (written < bytes.size()) {
     ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
@@ -121,14 +123,13 @@ bool layOutMovieData(const MovieCredits &credits, ByteOrder order, MovieDataFile
   RecordPlan actorPlan = planRecords(
       performers,
       [](const MovieCredits::Performer &a, const MovieCredits::Performer &b) {
-        return a.name < b.name;
+        return keySortsBefore({a.name, 0}, {b.name, 0});
       },
       actorRecordSize);
   RecordPlan moviePlan = planRecords(
       films,
       [](const MovieCredits::Film &a, const MovieCredits::Film &b) {
-        int byTitle = a.title.compare(b.title);
-        return byTitle != 0 ? byTitle < 0 : a.year < b.year;
+        return keySortsBefore({a.title, a.year}, {b.title, b.year});
       },
       movieRecordSize);
   if (actorPlan.fileSize > kLargestFile || moviePlan.fileSize > kLargestFile) {
@@ -149,7 +150,78 @@ bool layOutMovieData(const MovieCredits &credits, ByteOrder order, MovieDataFile
   return true;
 }
 
-bool writeMovieData(const MovieCredits &credits, const std::string &root, std::string *problem) {
+namespace {
+
+// Removes the folder's note that its lists agree before its files change, so
+// that no note of the old files can outlive them. A note that is not a regular
+// file can never be taken, and is left for the new note's writing to report.
+bool removeOldNote(const std::string &folder, std::string *problem) {
+  std::string note = folder + "/" + kAgreementStampName;
+  // The note is written under this scratch name first; what a crash or a user
+  // left there goes, so that writing the note neither waits on a named pipe
+  // nor follows a link out of the folder.
+  unlink((note + ".new").c_str());
+  struct stat status;
+  if (unlink(note.c_str()) == 0 || errno == ENOENT) return true;
+  int reason = errno;
+  if (lstat(note.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return true;
+  *problem = "cannot remove the old " + note + ": " + strerror(reason);
+  return false;
+}
+
+// Gives the old file of `file`, if there is one, a second name beside it.
+// False with `problem` set when it cannot, and then nothing has changed.
+bool keepOldFile(PendingFile *file, std::string *problem) {
+  struct stat old;
+  std::string kept = file->temporaryPath + ".old";
+  if (lstat(file->finalPath.c_str(), &old) != 0) {
+    if (errno == ENOENT) return true;
+  } else if (S_ISDIR(old.st_mode)) {
+    errno = EISDIR;
+  } else if (link(file->finalPath.c_str(), kept.c_str()) == 0) {
+    file->keptPath = kept;
+    return true;
+  }
+  *problem = "cannot replace " + file->finalPath + ": " + strerror(errno);
+  return false;
+}
+
+// Puts every new file in place of its old one, or none: each old file keeps a
+// second name until all the new ones are in, and goes back if one cannot go in.
+// The temporary files and second names are gone afterwards either way.
+bool replaceAll(std::vector<PendingFile> *pending, std::string *problem) {
+  size_t kept = 0;
+  while (kept < pending->size() && keepOldFile(&(*pending)[kept], problem)) kept++;
+  size_t replaced = 0;
+  if (kept == pending->size()) {
+    while (replaced < pending->size() && rename((*pending)[replaced].temporaryPath.c_str(),
+                                                (*pending)[replaced].finalPath.c_str()) == 0) {
+      replaced++;
+    }
+    if (replaced < pending->size()) {
+      *problem = "cannot replace " + (*pending)[replaced].finalPath + ": " + strerror(errno);
+    }
+  }
+  bool complete = replaced == pending->size();
+  for (size_t i = 0; i < pending->size(); i++) {
+    const PendingFile &file = (*pending)[i];
+    if (!complete && i < replaced) {
+      if (file.keptPath.empty()) {
+        unlink(file.finalPath.c_str());
+      } else {
+        rename(file.keptPath.c_str(), file.finalPath.c_str());
+      }
+    }
+    if (!complete && i >= replaced) unlink(file.temporaryPath.c_str());
+    if (!file.keptPath.empty()) unlink(file.keptPath.c_str());
+  }
+  return complete;
+}
+
+}  // namespace
+
+bool writeMovieData(const MovieCredits &credits, const std::string &root, std::string *problem,
+                    std::string *noteProblem) {
   std::vector<PendingFile> pending;
   bool written = makeFolder(root, problem);
   for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
@@ -160,17 +232,24 @@ bool writeMovieData(const MovieCredits &credits, const std::string &root, std::s
               writeTemporary(files.actorData, folder + "/actordata", &pending, problem) &&
               writeTemporary(files.movieData, folder + "/moviedata", &pending, problem);
   }
-  for (const PendingFile &file : pending) {
-    if (written && rename(file.temporaryPath.c_str(), file.finalPath.c_str()) != 0) {
-      *problem = "cannot replace " + file.finalPath + ": " + strerror(errno);
-      written = false;
-    }
-    if (!written) unlink(file.temporaryPath.c_str());
-  }
-  // The lists agree by construction: both come from the same credits, every
-  // record is in its table under a key of its own.
   for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
-    written = written && writeAgreementStamp(root + "/" + byteOrderFolder(order), problem);
+    written = written && removeOldNote(root + "/" + byteOrderFolder(order), problem);
   }
-  return written;
+  if (!written) {
+    for (const PendingFile &file : pending) unlink(file.temporaryPath.c_str());
+    return false;
+  }
+  if (!replaceAll(&pending, problem)) return false;
+  // The lists agree by construction: both come from the same credits, every
+  // record is in its table under a key of its own. Without the note readers
+  // check the lists themselves, so a note that cannot be written fails nothing.
+  if (noteProblem != nullptr) noteProblem->clear();
+  for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
+    std::string notWritten;
+    if (!writeAgreementStamp(root + "/" + byteOrderFolder(order), &notWritten) &&
+        noteProblem != nullptr) {
+      *noteProblem += (noteProblem->empty() ? "" : "; ") + notWritten;
+    }
+  }
+  return true;
 }

@@ -23,9 +23,13 @@ bool layOutMovieData(const MovieCredits &credits, ByteOrder order, MovieDataFile
 
 // Writes actordata and moviedata in both byte orders into <root>/little-endian/
 // and <root>/big-endian/, creating the folders, each with a note that its lists
-// agree (records/agreement-stamp). Existing files are replaced only
-// once all four new ones are complete. Returns false with `problem` set, and the
-// old files left in place, when anything cannot be written.
-bool writeMovieData(const MovieCredits &credits, const std::string &root, std::string *problem);
+// agree (records/agreement-stamp). Existing files are replaced only once all four
+// new ones are complete, and all together. Returns false with `problem` set, and
+// the old files left in place, when anything cannot be written. A note that
+// cannot be written fails nothing, as readers then check the lists themselves:
+// the call returns true and sets `noteProblem`, when given, to why (for each
+// folder, joined by "; "); else `noteProblem` is emptied.
+bool writeMovieData(const MovieCredits &credits, const std::string &root, std::string *problem,
+                    std::string *noteProblem = nullptr);
 
 #endif  // MOVIES_CASTDB_MOVIE_DATA_WRITER_H_

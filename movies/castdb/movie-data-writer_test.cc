@@ -84,6 +84,52 @@ TEST(MovieDataWriterTest, LeavesTheOldFilesWhenTheNewOnesCannotAllBeWritten) {
             folderEntries(root + "/little-endian"));
 }
 
+TEST(MovieDataWriterTest, PutsEveryNewFileInPlaceOrNone) {
+  TemporaryFolder temporary;
+  std::string root = temporary.path();
+  std::string problem;
+  MovieCredits old;
+  ASSERT_TRUE(old.addCredit("Old Timer", "Yore", 1800, &problem));
+  ASSERT_TRUE(writeMovieData(old, root, &problem));
+  std::vector<std::string> kept = {"little-endian/actordata", "little-endian/moviedata",
+                                   "big-endian/actordata"};
+  std::vector<Bytes> oldBytes;
+  for (const std::string &file : kept) oldBytes.push_back(readBytes(root + "/" + file));
+  // Every new file is complete before a folder in place of the last old one
+  // stops it from going in.
+  ASSERT_EQ(
+      0, system(("rm " + root + "/big-endian/moviedata && mkdir " + root + "/big-endian/moviedata")
+                    .c_str()));
+
+  EXPECT_FALSE(writeMovieData(workedExampleCredits(), root, &problem));
+  EXPECT_EQ("cannot replace " + root + "/big-endian/moviedata: Is a directory", problem);
+  for (size_t i = 0; i < kept.size(); i++) {
+    EXPECT_EQ(oldBytes[i], readBytes(root + "/" + kept[i])) << kept[i];
+  }
+  for (const char *folder : {"/little-endian", "/big-endian"}) {
+    EXPECT_EQ((std::vector<std::string>{"actordata", "moviedata"}), folderEntries(root + folder));
+  }
+}
+
+TEST(MovieDataWriterTest, ReplacesTheDataWhenItsNoteCannotBeWritten) {
+  TemporaryFolder temporary;
+  std::string root = temporary.path();
+  std::string problem, noteProblem = "left from before";
+  ASSERT_TRUE(writeMovieData(MovieCredits(), root, &problem));
+  ASSERT_EQ(0, system(("rm " + root + "/little-endian/.lists-agree && mkdir " + root +
+                       "/little-endian/.lists-agree")
+                          .c_str()));
+
+  ASSERT_TRUE(writeMovieData(workedExampleCredits(), root, &problem, &noteProblem)) << problem;
+  EXPECT_EQ("cannot write " + root + "/little-endian/.lists-agree: Is a directory", noteProblem);
+  EXPECT_EQ(kLittleEndianActors, readBytes(root + "/little-endian/actordata"));
+  EXPECT_EQ(kBigEndianMovies, readBytes(root + "/big-endian/moviedata"));
+
+  ASSERT_EQ(0, system(("rmdir " + root + "/little-endian/.lists-agree").c_str()));
+  ASSERT_TRUE(writeMovieData(workedExampleCredits(), root, &problem, &noteProblem)) << problem;
+  EXPECT_EQ("", noteProblem);
+}
+
 TEST(MovieDataWriterTest, WritesEmptyTablesForNoCredits) {
   MovieDataFiles files;
   std::string problem;

@@ -1,18 +1,24 @@
 #include "movies/castdb/name-search.h"
 
-#include <fcntl.h>
 #include <string.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+
+#include "movies/records/movie-data.h"
 
 // 0x20 for each letter a to z of a folded text, 0 for any other byte.
 static std::string caseBitsOf(const std::string &folded) {
   std::string bits;
   for (char c : folded) bits += c >= 'a' && c <= 'z' ? '\x20' : '\0';
   return bits;
+}
+
+void normalizePunctuation(std::string *text) {
+  size_t kept = 0;
+  for (char c : *text) {
+    if (c != '\'') (*text)[kept++] = c == '-' ? ' ' : c;
+  }
+  text->resize(kept);
 }
 
 bool NameQuery::fromTypedWords(const std::vector<std::string> &words, TextFolder *folder,
@@ -25,6 +31,7 @@ bool NameQuery::fromTypedWords(const std::vector<std::string> &words, TextFolder
   std::string folded;
   for (const std::string &word : words) {
     if (!folder->fold(word, &folded, err)) return false;
+    normalizePunctuation(&folded);
     // A word typed with blanks inside ("evander quilford" as one argument)
     // counts as the words it holds.
     size_t start = 0;
@@ -139,51 +146,20 @@ bool damagedRecord(const std::string &path, int32_t entry, std::string *err) {
   return false;
 }
 
-// One data file mapped read-only for the length of a search.
-class MappedFile {
- public:
-  MappedFile() = default;
-  ~MappedFile() {
-    if (data_ != nullptr) munmap(data_, size_);
-  }
-  MappedFile(const MappedFile &) = delete;
-  MappedFile &operator=(const MappedFile &) = delete;
-
-  // Maps `path` whole; false with `err` when it cannot be opened, is empty, or is
-  // too large for the format's 32-bit offsets.
-  bool map(const std::string &path, std::string *err) {
-    int fd = open(path.c_str(), O_RDONLY);
-    struct stat status;
-    if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-      if (fd >= 0) close(fd);
-      *err = path + ": cannot be read";
-      return false;
-    }
-    if (status.st_size == 0 || status.st_size > INT32_MAX) {
-      close(fd);
-      *err = path + (status.st_size == 0 ? ": is empty" : ": is larger than 2 GiB");
-      return false;
-    }
-    size_ = static_cast<size_t>(status.st_size);
-    void *data = mmap(nullptr, size_, PROT_READ, MAP_SHARED, fd, 0);
-    close(fd);
-    if (data == MAP_FAILED) {
-      *err = path + ": cannot be mapped";
-      return false;
-    }
-    data_ = data;
+// Whether `file` can be searched; false with `err` naming it when it did not
+// open, is empty, too large for the format's 32-bit offsets, or not mapped.
+bool searchable(const MovieData::File &file, std::string *err) {
+  if (!file.opened()) {
+    *err = file.path() + ": cannot be read";
+  } else if (file.size() == 0 || file.size() > INT32_MAX) {
+    *err = file.path() + (file.size() == 0 ? ": is empty" : ": is larger than 2 GiB");
+  } else if (file.bytes(ByteOrder::kLittleEndian).size() == 0) {
+    *err = file.path() + ": cannot be mapped";
+  } else {
     return true;
   }
-
-  DataBytes bytes(ByteOrder order) const {
-    return DataBytes(static_cast<const unsigned char *>(data_), static_cast<uint32_t>(size_),
-                     order);
-  }
-
- private:
-  void *data_ = nullptr;
-  size_t size_ = 0;
-};
+  return false;
+}
 
 // Names are ordered as folded, so that "Évander" stands beside "Evander", then by
 // numeral, so that namesakes follow each other in number order.
@@ -281,12 +257,14 @@ class WordStartFilter {
   uint64_t first_, firstBits_, second_, secondBits_;
 };
 
-// Where a name ends, whether it is all ASCII, and whether it may hold the
-// filter's word (false only when it surely does not).
+// Where a name ends, whether it is all ASCII, whether it may hold the filter's
+// word as stored (false only when it surely does not), and whether it holds an
+// apostrophe or a hyphen, which matching reads otherwise.
 struct ScannedName {
   const unsigned char *nul;  // `end` when no NUL comes before it
   bool ascii;
   bool mayHoldWord;
+  bool punctuated;
 };
 
 // Scans the name at `start` eight bytes at a time where it can: a search reads
@@ -295,7 +273,7 @@ struct ScannedName {
 ScannedName scanName(const unsigned char *start, const unsigned char *end,
                      const WordStartFilter &filter) {
   const unsigned char *p = start;
-  uint64_t bits = 0, places = 0;
+  uint64_t bits = 0, places = 0, punctuation = 0;
   if (kLittleEndianHost) {
     while (end - p >= 9) {
       uint64_t chunk, next;
@@ -307,22 +285,30 @@ ScannedName scanName(const unsigned char *start, const unsigned char *end,
       uint64_t beforeNul = zeros == 0 ? ~uint64_t{0} : (zeros & -zeros) - 1;
       bits |= chunk & beforeNul;
       places |= filter.places(chunk, next) & beforeNul;
+      punctuation |=
+          (zeroBytes(chunk ^ kEveryByte('\'')) | zeroBytes(chunk ^ kEveryByte('-'))) & beforeNul;
       if (zeros != 0) {
-        return {p + __builtin_ctzll(zeros) / 8, (bits & kEveryByte(0x80)) == 0, places != 0};
+        return {p + __builtin_ctzll(zeros) / 8, (bits & kEveryByte(0x80)) == 0, places != 0,
+                punctuation != 0};
       }
       p += 8;
     }
   }
-  for (; p < end && *p != 0; p++) bits |= *p;
-  return {p, (bits & kEveryByte(0x80)) == 0, true};
+  for (; p < end && *p != 0; p++) {
+    bits |= *p;
+    punctuation |= *p == '\'' || *p == '-';
+  }
+  return {p, (bits & kEveryByte(0x80)) == 0, true, punctuation != 0};
 }
 
 // Ranks every record name of one data file; `isMovieFile` tells whether a year
-// byte follows each name. Only names beyond ASCII go through the folder, and
-// only names that may hold the longest word are checked for every word.
+// byte follows each name. Only names beyond ASCII or with an apostrophe or a
+// hyphen go through the folder, and only names that may hold the longest word
+// are checked for every word.
 // False with `err` when the file's names lie outside it or folding fails.
-bool rankNames(const MappedFile &file, const std::string &path, ByteOrder order, bool isMovieFile,
-               const NameQuery &query, TextFolder *folder, BestCandidates *best, std::string *err) {
+bool rankNames(const MovieData::File &file, const std::string &path, ByteOrder order,
+               bool isMovieFile, const NameQuery &query, TextFolder *folder, BestCandidates *best,
+               std::string *err) {
   DataBytes bytes = file.bytes(order);
   int32_t count;
   if (!bytes.readInt32(0, &count) || count < 0 || !bytes.holds(4, int64_t{4} * count)) {
@@ -334,7 +320,7 @@ bool rankNames(const MappedFile &file, const std::string &path, ByteOrder order,
   WordStartFilter filter(query.longestWord(), query.longestWordCaseBits());
   std::string folded, foldedBase;
   for (int32_t i = 0; i < count; i++) {
-    int32_t offset = static_cast<int32_t>(decodeUnsigned(data + 4 + int64_t{4} * i, 4, order));
+    int32_t offset = decodeOffset(data + 4 + int64_t{4} * i, order);
     // A year byte, when there is one, must follow the NUL inside the file.
     const unsigned char *end = fileEnd - (isMovieFile ? 1 : 0);
     if (offset < 0 || offset >= end - data) return damagedRecord(path, i, err);
@@ -342,12 +328,13 @@ bool rankNames(const MappedFile &file, const std::string &path, ByteOrder order,
     ScannedName scanned = scanName(start, end, filter);
     const unsigned char *p = scanned.nul;
     if (p == end) return damagedRecord(path, i, err);
-    if (scanned.ascii && !scanned.mayHoldWord) continue;
+    if (scanned.ascii && !scanned.punctuated && !scanned.mayHoldWord) continue;
     std::string_view name(reinterpret_cast<const char *>(start), p - start);
     // An ASCII name is matched as it is stored (see holdsWord).
     std::string_view foldedName = name;
-    if (!scanned.ascii) {
+    if (!scanned.ascii || scanned.punctuated) {
       if (!folder->fold(name, &folded, err)) return false;
+      normalizePunctuation(&folded);
       foldedName = folded;
     }
     if (!query.holdsEveryWord(foldedName)) continue;
@@ -360,18 +347,19 @@ bool rankNames(const MappedFile &file, const std::string &path, ByteOrder order,
     unsigned numeral;
     std::string_view base = name.substr(0, namesakeBaseLength(name, &numeral));
     if (!folder->fold(base, &foldedBase, err)) return false;
+    normalizePunctuation(&foldedBase);
     int year = isMovieFile ? yearOfYearByte(p[1]) : 0;
     best->add({query.rank(foldedBase, foldedName), foldedBase, numeral, year, name});
   }
   return true;
 }
 
-bool searchFile(const std::string &path, ByteOrder order, bool isMovieFile, const NameQuery &query,
-                TextFolder *folder, size_t limit, FoundNames *found, std::string *err) {
-  MappedFile file;
-  if (!file.map(path, err)) return false;
+bool searchFile(const MovieData::File &file, ByteOrder order, bool isMovieFile,
+                const NameQuery &query, TextFolder *folder, size_t limit, FoundNames *found,
+                std::string *err) {
+  if (!searchable(file, err)) return false;
   BestCandidates best(limit);
-  if (!rankNames(file, path, order, isMovieFile, query, folder, &best, err)) return false;
+  if (!rankNames(file, file.path(), order, isMovieFile, query, folder, &best, err)) return false;
   found->total = best.total();
   found->shown.clear();
   for (const Candidate &candidate : best.best()) {
@@ -390,7 +378,8 @@ bool searchNames(const std::string &dataDir, ByteOrder order, const NameQuery &q
     *err = "the query has no words";
     return false;
   }
-  return searchFile(dataDir + "/actordata", order, false, query, folder, limit, &result->performers,
-                    err) &&
-         searchFile(dataDir + "/moviedata", order, true, query, folder, limit, &result->films, err);
+  // Both files are opened once, without waiting, before either is searched.
+  MovieData data(dataDir, order);
+  return searchFile(data.actors(), order, false, query, folder, limit, &result->performers, err) &&
+         searchFile(data.movies(), order, true, query, folder, limit, &result->films, err);
 }

@@ -1,5 +1,5 @@
 // Finds the performers and films whose names hold every word of a query, ignoring
-// letter case and accents, by reading the names straight from the mapped data
+// letter case, accents and apostrophes, by reading the names straight from the mapped data
 // files: the help for people who do not know a name's stored spelling.
 #ifndef MOVIES_CASTDB_NAME_SEARCH_H_
 #define MOVIES_CASTDB_NAME_SEARCH_H_
@@ -20,7 +20,8 @@ enum class NameRank { kExact, kStartsWith, kContains, kNone };
 // by its name without the numeral, so that namesakes stand together.
 class NameQuery {
  public:
-  // Sets `query` to `words` as typed, folded; false with `err` when folding fails.
+  // Sets `query` to `words` as typed, folded, with normalizePunctuation();
+  // false with `err` when folding fails.
   static bool fromTypedWords(const std::vector<std::string> &words, TextFolder *folder,
                              NameQuery *query, std::string *err);
 
@@ -52,6 +53,11 @@ class NameQuery {
   std::string phrase_;
   std::string phraseCaseBits_;
 };
+
+// Reads the punctuation of a folded text as people type names: apostrophes
+// dropped, so that "obrien" finds "O'Brien", and hyphens read as blanks, so that
+// "jean luc" finds "Jean-Luc". Letter case is left as it is.
+void normalizePunctuation(std::string *text);
 
 // The length of `name` without a trailing namesake numeral " (II)", " (III)"...,
 // and the numeral's value in `numeral` (1 when there is none).

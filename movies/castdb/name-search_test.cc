@@ -1,6 +1,8 @@
 #include "movies/castdb/name-search.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <random>
@@ -39,9 +41,11 @@ class NameSearchTest : public testing::Test {
     return query;
   }
 
+  // The plain form of what a name is matched as.
   std::string foldWhole(const std::string &text) {
     std::string folded;
     EXPECT_TRUE(folder_.foldWhole(text, &folded, &err_)) << err_;
+    normalizePunctuation(&folded);
     return folded;
   }
 
@@ -91,13 +95,13 @@ TEST_F(NameSearchTest, ExactThenStartingThenTheRestWithNamesakesTogether) {
   EXPECT_EQ(0u, result.performers.total + result.films.total);
 }
 
-// The search against a plain one: fold each whole name, rank it, sort every
-// match, take the first ones.
+// The search against a plain one: fold each whole name, read its punctuation,
+// rank it, sort every match, take the first ones.
 TEST_F(NameSearchTest, AgreesWithSortingEveryMatch) {
   // Names of up to some 40 bytes, so that words fall across every place of the
   // eight-byte steps of the scan.
-  const char *syllables[] = {"an", "Bo",       "\xc3\xa9l", "\xc3\x98r", "ka",   " ",
-                             "ss", "\xc3\x9f", "Quil",      "ford",      "ANKA", "o"};
+  const char *syllables[] = {"an",       "Bo",   "\xc3\xa9l", "\xc3\x98r", "ka", " ", "'",  "ss",
+                             "\xc3\x9f", "Quil", "ford",      "ANKA",      "o",  "-", "O'", "-K"};
   std::mt19937 random(7);
   auto randomName = [&]() {
     std::string name;
@@ -113,8 +117,18 @@ TEST_F(NameSearchTest, AgreesWithSortingEveryMatch) {
   }
   write(credits);
 
-  for (const std::vector<std::string> &words : std::vector<std::vector<std::string>>{
-           {"an"}, {"bo", "ss"}, {"EL"}, {"or ka"}, {"\xc3\x9f"}, {"quilford"}, {"o"}, {"da"}}) {
+  for (const std::vector<std::string> &words : std::vector<std::vector<std::string>>{{"an"},
+                                                                                     {"bo", "ss"},
+                                                                                     {"EL"},
+                                                                                     {"or ka"},
+                                                                                     {"\xc3\x9f"},
+                                                                                     {"quilford"},
+                                                                                     {"o"},
+                                                                                     {"da"},
+                                                                                     {"oan"},
+                                                                                     {"an-ka"},
+                                                                                     {"o'bo"},
+                                                                                     {"ka", "-"}}) {
     for (size_t limit : {0, 1, 5, 1000}) {
       NameQuery typed = query(words);
       std::vector<std::tuple<NameRank, std::string, unsigned, std::string>> plain;  // the key
@@ -136,6 +150,35 @@ TEST_F(NameSearchTest, AgreesWithSortingEveryMatch) {
   }
 }
 
+// Apostrophes are ignored and hyphens read as blanks, in the names and in the
+// words typed, typographic apostrophes and hyphens included.
+TEST_F(NameSearchTest, ReadsApostrophesAndHyphensAsPeopleTypeThem) {
+  MovieCredits credits;
+  for (const char *name : {"Sean O'Brien", "Jean-Luc Marsh", "Jean Luc", "Aoife O\xe2\x80\x99Neill",
+                           "Liv Ober-Brien", "Mia Jeanluc", "Roisin D'Arcy-Brandt (II)"}) {
+    ASSERT_TRUE(credits.addCredit(name, "Harbour Lights", 1962, &err_)) << err_;
+  }
+  write(credits);
+  const struct {
+    std::vector<std::string> words;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {{"obrien"}, {"Sean O'Brien"}},
+      {{"O'Brien"}, {"Sean O'Brien"}},
+      {{"jean luc"}, {"Jean Luc", "Jean-Luc Marsh", "Mia Jeanluc"}},
+      {{"jean-luc"}, {"Jean Luc", "Jean-Luc Marsh", "Mia Jeanluc"}},
+      {{"oneill"}, {"Aoife O\xe2\x80\x99Neill"}},
+      {{"aoife o'neill"}, {"Aoife O\xe2\x80\x99Neill"}},
+      {{"ober brien"}, {"Liv Ober-Brien"}},
+      {{"darcy", "brandt"}, {"Roisin D'Arcy-Brandt (II)"}},
+      {{"roisin darcy brandt"}, {"Roisin D'Arcy-Brandt (II)"}},
+  };
+  for (const auto &c : cases) {
+    NameSearchResult result = search(c.words, 20);
+    EXPECT_EQ(c.shown, result.performers.shown) << c.words[0];
+  }
+}
+
 TEST_F(NameSearchTest, ReportsMissingAndDamagedFiles) {
   NameQuery a = query({"a"});
   NameSearchResult result;
@@ -152,6 +195,21 @@ TEST_F(NameSearchTest, ReportsMissingAndDamagedFiles) {
   EXPECT_FALSE(
       searchNames(folder.path(), ByteOrder::kLittleEndian, a, &folder_, 20, &result, &err_));
   EXPECT_NE(std::string::npos, err_.find("lies outside the file")) << err_;
+}
+
+// A named pipe in a file's place is refused at once: opening it must not wait
+// for a writer that never comes.
+TEST_F(NameSearchTest, RefusesANamedPipeWithoutWaiting) {
+  MovieCredits credits;
+  ASSERT_TRUE(credits.addCredit("Ada Quarry", "Dawn", 1999, &err_));
+  write(credits);
+  const std::string data = folder.path() + "/little-endian";
+  ASSERT_EQ(0, unlink((data + "/moviedata").c_str()));
+  ASSERT_EQ(0, mkfifo((data + "/moviedata").c_str(), 0600));
+  NameSearchResult result;
+  EXPECT_FALSE(
+      searchNames(data, ByteOrder::kLittleEndian, query({"ada"}), &folder_, 20, &result, &err_));
+  EXPECT_EQ(data + "/moviedata: cannot be read", err_);
 }
 
 }  // namespace

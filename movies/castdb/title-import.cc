@@ -21,11 +21,13 @@ const char kNameColumns[] = "nconst\tprimaryName";
 struct Text {
   uint64_t start;
   uint32_t length;
+  bool trimmed;  // blanks at either end were left out
 };
 
 struct Title {
   Text text;
   uint32_t tconst;
+  uint32_t line;  // in title.basics, to name a second row for one title
   int16_t year;
 };
 
@@ -72,9 +74,26 @@ bool parseId(std::string_view field, std::string_view prefix, uint32_t *value) {
          parseNumber(field.substr(prefix.size()), value);
 }
 
-// A name or title that can be stored: given, and free of NUL bytes.
-bool isStorableText(std::string_view text) {
-  return !text.empty() && text != kMissing && text.find('\0') == std::string_view::npos;
+// `text` without blanks at either end.
+std::string_view withoutOuterBlanks(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::string_view();
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Why a name or title, without its outer blanks, cannot be stored: empty when
+// it can.
+std::string unstorable(std::string_view text, const char *column) {
+  if (text.empty() || text == kMissing) return std::string("the ") + column + " is missing";
+  if (text.find('\0') != std::string_view::npos) {
+    return std::string("the ") + column + " holds a NUL byte";
+  }
+  return "";
+}
+
+std::string notNumber(const char *column, std::string_view field, const char *prefix = "") {
+  return std::string("the ") + column + " \"" + std::string(field) + "\" is not " +
+         (*prefix != '\0' ? std::string("\"") + prefix + "\" and " : std::string()) + "a number";
 }
 
 bool isChosen(const std::vector<std::string> &chosen, std::string_view value) {
@@ -87,8 +106,9 @@ std::string columnList(std::string columns) {
   return list;
 }
 
-// Streams the data rows of one file into `handleRow`, after checking that its
-// header starts with `columns`, and reports the rows read as it goes.
+// Streams the data rows of one file into `handleRow` with their line numbers,
+// after checking that its header starts with `columns`, and reports the rows
+// read as it goes.
 template <typename HandleRow>
 bool readRows(const std::string &path, const char *columns, const ImportOptions &options,
               HandleRow handleRow, std::string *problem) {
@@ -107,8 +127,8 @@ bool readRows(const std::string &path, const char *columns, const ImportOptions 
   }
   uint64_t rows = 0;
   while (reader.nextLine(&line, problem)) {
-    handleRow(line);
     rows++;
+    handleRow(line, rows + 1);
     if (options.progress != nullptr && rows % options.progressEvery == 0) {
       fprintf(options.progress, "%s: %" PRIu64 " rows read\n", path.c_str(), rows);
       fflush(options.progress);
@@ -136,15 +156,19 @@ class Importer {
   bool fillCredits(MovieCredits *credits, std::string *problem);
 
  private:
-  void titleRow(std::string_view line);
-  void principalRow(std::string_view line);
-  void nameRow(std::string_view line);
+  void titleRow(std::string_view line, uint64_t lineNumber);
+  void principalRow(std::string_view line, uint64_t lineNumber);
+  void nameRow(std::string_view line, uint64_t lineNumber);
+  // Counts a row that cannot be read, noting the first few with `why`.
+  void unreadable(const std::string &path, uint64_t lineNumber, const std::string &why);
+  // Stores `text` without its outer blanks, which it must have.
   Text store(std::string_view text);
   std::string_view textOf(Text text) const {
     return std::string_view(text_).substr(text.start, text.length);
   }
   std::string describeTitle(const Title &title) const;
 
+  void countTrimmedTexts();
   void dropCreditsWithoutName();
   void dropRepeatedCredits();
   void limitCasts();
@@ -158,6 +182,7 @@ class Importer {
 
   const ImportOptions &options_;
   ImportSummary *summary_;
+  std::string path_;           // the file being read
   std::string text_;           // the chosen titles and the needed names, back to back
   std::vector<Title> titles_;  // ascending tconst
   std::vector<Credit> credits_;
@@ -168,9 +193,17 @@ class Importer {
 };
 
 Text Importer::store(std::string_view text) {
-  Text stored{text_.size(), static_cast<uint32_t>(text.size())};
-  text_.append(text);
+  std::string_view kept = withoutOuterBlanks(text);
+  Text stored{text_.size(), static_cast<uint32_t>(kept.size()), kept.size() != text.size()};
+  text_.append(kept);
   return stored;
+}
+
+void Importer::unreadable(const std::string &path, uint64_t lineNumber, const std::string &why) {
+  summary_->unreadableRows++;
+  if (summary_->unreadableRowNotes.size() < ImportSummary::kMaxRowNotes) {
+    summary_->unreadableRowNotes.push_back(path + ":" + std::to_string(lineNumber) + ": " + why);
+  }
 }
 
 // "tt0000042", "nm0000042": the dataset pads its identifiers to seven digits.
@@ -185,32 +218,38 @@ std::string Importer::describeTitle(const Title &title) const {
          std::to_string(title.year) + ")";
 }
 
-void Importer::titleRow(std::string_view line) {
+void Importer::titleRow(std::string_view line, uint64_t lineNumber) {
   std::string_view fields[6];  // tconst, titleType, primaryTitle, originalTitle, isAdult, startYear
   if (!splitFields(line, fields, 6)) {
-    summary_->unreadableRows++;
+    unreadable(path_, lineNumber, "the row has fewer than 6 fields");
     return;
   }
   if (!isChosen(options_.titleTypes, fields[1])) return;
   uint32_t tconst, year;
-  if (!parseId(fields[0], "tt", &tconst) || !isStorableText(fields[2])) {
-    summary_->unreadableRows++;
+  std::string_view title = withoutOuterBlanks(fields[2]);
+  if (!parseId(fields[0], "tt", &tconst)) {
+    unreadable(path_, lineNumber, notNumber("tconst", fields[0], "tt"));
+  } else if (std::string why = unstorable(title, "primaryTitle"); !why.empty()) {
+    unreadable(path_, lineNumber, why);
   } else if (fields[4] == "1" && !options_.includeAdult) {
     summary_->adultTitles++;
   } else if (fields[5] == kMissing) {
     summary_->titlesWithoutYear++;
   } else if (!parseNumber(fields[5], &year)) {
-    summary_->unreadableRows++;
+    unreadable(path_, lineNumber, notNumber("startYear", fields[5]));
   } else if (year < kFirstStorableYear || year > kLastStorableYear) {
     summary_->titlesOutsideYears++;
   } else {
-    titles_.push_back({store(fields[2]), tconst, static_cast<int16_t>(year)});
+    titles_.push_back(
+        {store(fields[2]), tconst, static_cast<uint32_t>(lineNumber), static_cast<int16_t>(year)});
   }
 }
 
 bool Importer::readTitles(const std::string &path, std::string *problem) {
+  path_ = path;
   if (!readRows(
-          path, kTitleColumns, options_, [this](std::string_view line) { titleRow(line); },
+          path, kTitleColumns, options_,
+          [this](std::string_view line, uint64_t lineNumber) { titleRow(line, lineNumber); },
           problem)) {
     return false;
   }
@@ -218,27 +257,38 @@ bool Importer::readTitles(const std::string &path, std::string *problem) {
   if (!std::is_sorted(titles_.begin(), titles_.end(), byTconst)) {
     std::stable_sort(titles_.begin(), titles_.end(), byTconst);
   }
-  size_t distinct =
-      std::unique(titles_.begin(), titles_.end(),
-                  [](const Title &a, const Title &b) { return a.tconst == b.tconst; }) -
-      titles_.begin();
-  summary_->unreadableRows += titles_.size() - distinct;
+  // The first row of a title counts; later ones cannot be read.
+  size_t distinct = 0;
+  for (size_t i = 0; i < titles_.size(); i++) {
+    if (distinct > 0 && titles_[distinct - 1].tconst == titles_[i].tconst) {
+      unreadable(path, titles_[i].line, "a second row for " + identifier("tt", titles_[i].tconst));
+    } else {
+      titles_[distinct++] = titles_[i];
+    }
+  }
   titles_.resize(distinct);
   titles_.shrink_to_fit();
   return true;
 }
 
-void Importer::principalRow(std::string_view line) {
+void Importer::principalRow(std::string_view line, uint64_t lineNumber) {
   std::string_view fields[4];  // tconst, ordering, nconst, category
   if (!splitFields(line, fields, 4)) {
-    summary_->unreadableRows++;
+    unreadable(path_, lineNumber, "the row has fewer than 4 fields");
     return;
   }
   if (!isChosen(options_.categories, fields[3])) return;
   uint32_t tconst, ordering, nconst;
-  if (!parseId(fields[0], "tt", &tconst) || !parseNumber(fields[1], &ordering) ||
-      !parseId(fields[2], "nm", &nconst)) {
-    summary_->unreadableRows++;
+  if (!parseId(fields[0], "tt", &tconst)) {
+    unreadable(path_, lineNumber, notNumber("tconst", fields[0], "tt"));
+    return;
+  }
+  if (!parseNumber(fields[1], &ordering)) {
+    unreadable(path_, lineNumber, notNumber("ordering", fields[1]));
+    return;
+  }
+  if (!parseId(fields[2], "nm", &nconst)) {
+    unreadable(path_, lineNumber, notNumber("nconst", fields[2], "nm"));
     return;
   }
   if (lastTitle_ < 0 || tconst != lastTconst_) {
@@ -254,8 +304,10 @@ void Importer::principalRow(std::string_view line) {
 }
 
 bool Importer::readPrincipals(const std::string &path, std::string *problem) {
+  path_ = path;
   if (!readRows(
-          path, kPrincipalColumns, options_, [this](std::string_view line) { principalRow(line); },
+          path, kPrincipalColumns, options_,
+          [this](std::string_view line, uint64_t lineNumber) { principalRow(line, lineNumber); },
           problem)) {
     return false;
   }
@@ -265,30 +317,51 @@ bool Importer::readPrincipals(const std::string &path, std::string *problem) {
   std::sort(people_.begin(), people_.end());
   people_.erase(std::unique(people_.begin(), people_.end()), people_.end());
   people_.shrink_to_fit();
-  names_.assign(people_.size(), Text{0, 0});
+  names_.assign(people_.size(), Text{0, 0, false});
   return true;
 }
 
-void Importer::nameRow(std::string_view line) {
+void Importer::nameRow(std::string_view line, uint64_t lineNumber) {
   std::string_view fields[2];  // nconst, primaryName
   uint32_t nconst;
-  if (!splitFields(line, fields, 2) || !parseId(fields[0], "nm", &nconst)) {
-    summary_->unreadableRows++;
+  if (!splitFields(line, fields, 2)) {
+    unreadable(path_, lineNumber, "the row has fewer than 2 fields");
+    return;
+  }
+  if (!parseId(fields[0], "nm", &nconst)) {
+    unreadable(path_, lineNumber, notNumber("nconst", fields[0], "nm"));
     return;
   }
   auto found = std::lower_bound(people_.begin(), people_.end(), nconst);
   if (found == people_.end() || *found != nconst) return;
   Text &name = names_[found - people_.begin()];
   if (name.length != 0) {
-    summary_->unreadableRows++;  // a second row for one performer
-  } else if (isStorableText(fields[1])) {
+    unreadable(path_, lineNumber, "a second row for " + identifier("nm", nconst));
+  } else if (unstorable(withoutOuterBlanks(fields[1]), "primaryName").empty()) {
     name = store(fields[1]);
   }
 }
 
 bool Importer::readNames(const std::string &path, std::string *problem) {
+  path_ = path;
   return readRows(
-      path, kNameColumns, options_, [this](std::string_view line) { nameRow(line); }, problem);
+      path, kNameColumns, options_,
+      [this](std::string_view line, uint64_t lineNumber) { nameRow(line, lineNumber); }, problem);
+}
+
+// Counts the trimmed names and titles that are written, once the credits are final.
+void Importer::countTrimmedTexts() {
+  std::vector<bool> titleWritten(titles_.size(), false), personWritten(people_.size(), false);
+  for (const Credit &credit : credits_) {
+    titleWritten[credit.title] = true;
+    personWritten[credit.person] = true;
+  }
+  for (size_t i = 0; i < titles_.size(); i++) {
+    summary_->trimmedTexts += titleWritten[i] && titles_[i].text.trimmed;
+  }
+  for (size_t i = 0; i < people_.size(); i++) {
+    summary_->trimmedTexts += personWritten[i] && names_[i].trimmed;
+  }
 }
 
 void Importer::dropCreditsWithoutName() {
@@ -402,6 +475,7 @@ bool Importer::fillCredits(MovieCredits *credits, std::string *problem) {
   dropRepeatedCredits();
   limitCasts();
   limitFilmographies();
+  countTrimmedTexts();
   std::vector<uint32_t> titlePlace, performerPlace;
   std::vector<std::string> filmTitles = numberCredited(
       titles_.size(), [](const Credit &credit) { return credit.title; },
@@ -431,6 +505,41 @@ bool Importer::fillCredits(MovieCredits *credits, std::string *problem) {
 }
 
 }  // namespace
+
+// The values of title.basics' titleType and title.principals' category.
+static const char *const kTitleTypes[] = {"movie",     "short",        "tvMovie",   "tvSeries",
+                                          "tvEpisode", "tvMiniSeries", "tvSpecial", "video",
+                                          "videoGame", "tvShort",      "tvPilot"};
+static const char *const kCategories[] = {"actor",
+                                          "actress",
+                                          "self",
+                                          "director",
+                                          "writer",
+                                          "producer",
+                                          "composer",
+                                          "cinematographer",
+                                          "editor",
+                                          "production_designer",
+                                          "archive_footage",
+                                          "archive_sound",
+                                          "casting_director"};
+
+template <size_t N>
+static bool allKnown(const std::vector<std::string> &chosen, const char *const (&known)[N],
+                     const char *what, std::string *problem) {
+  for (const std::string &value : chosen) {
+    if (std::find(known, known + N, value) != known + N) continue;
+    *problem = "\"" + value + "\" is not a " + what + " of the dataset; those it uses are ";
+    for (size_t i = 0; i < N; i++) *problem += (i == 0 ? "" : ", ") + std::string(known[i]);
+    return false;
+  }
+  return true;
+}
+
+bool knownChoices(const ImportOptions &options, std::string *problem) {
+  return allKnown(options.titleTypes, kTitleTypes, "title type", problem) &&
+         allKnown(options.categories, kCategories, "credit category", problem);
+}
 
 bool importTitles(const ImportFiles &files, const ImportOptions &options, MovieCredits *credits,
                   ImportSummary *summary, std::string *problem) {

@@ -29,11 +29,17 @@ struct ImportOptions {
   uint64_t progressEvery = 1000000;
 };
 
+// True when every title type and credit category of `options` is one the
+// dataset's files use; otherwise false with `problem` naming the first that is
+// not and listing those that are. Case counts: the files write "tvMovie".
+bool knownChoices(const ImportOptions &options, std::string *problem);
+
 // What an import wrote and what it left out, and why.
 struct ImportSummary {
   uint64_t performers = 0;
   uint64_t films = 0;
   uint64_t credits = 0;
+  uint64_t trimmedTexts = 0;  // names and titles written without blanks at either end
   uint64_t titlesWithoutYear = 0;
   uint64_t titlesOutsideYears = 0;  // outside 1772 to 2027
   uint64_t adultTitles = 0;
@@ -43,13 +49,18 @@ struct ImportSummary {
   uint64_t creditsOverLimit = 0;
   std::vector<std::string> limitNotes;  // which films and performers were cut
   uint64_t unreadableRows = 0;
+  // "<file>:<line>: <problem>" for the first kMaxRowNotes rows that could not be read.
+  std::vector<std::string> unreadableRowNotes;
+  static const size_t kMaxRowNotes = 10;
 };
 
 // Reads the three files into `credits` (which starts empty): a film per chosen
 // title with a year in 1772 to 2027 and at least one chosen credit, its cast in
 // `ordering` order, each performer's films by year then title, shared names and
 // shared titles of one year numbered "(II)", "(III)"... by nconst and tconst.
-// Rows that cannot be read are skipped and counted. Returns false with `problem`
+// Names and titles are stored without blanks at either end, as nobody could type
+// them at a prompt; namesakes are numbered after that. Rows that cannot be read
+// are skipped, counted and the first ones noted with their line. Returns false with `problem`
 // set when a file cannot be read or does not start with the expected header.
 bool importTitles(const ImportFiles &files, const ImportOptions &options, MovieCredits *credits,
                   ImportSummary *summary, std::string *problem);

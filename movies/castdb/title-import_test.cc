@@ -251,6 +251,129 @@ TEST(TitleImportTest, ReportsRowsReadPerFile) {
             readFile(progressFile));
 }
 
+TEST(TitleImportTest, NotesTheFirstUnreadableRowsWithTheirLines) {
+  MovieCredits credits;
+  ImportSummary summary;
+  std::string problem;
+  ImportFiles files = fixtureFiles();
+  ASSERT_TRUE(importTitles(files, ImportOptions(), &credits, &summary, &problem)) << problem;
+  EXPECT_EQ((Lines{files.titles + ":16: the tconst \"tt00x0015\" is not \"tt\" and a number",
+                   files.titles + ":17: the row has fewer than 6 fields",
+                   files.principals + ":5: the ordering \"x\" is not a number",
+                   files.names + ":10: the nconst \"nmXYZ\" is not \"nm\" and a number"}),
+            summary.unreadableRowNotes);
+
+  // Twelve bad rows of every kind, in a file of its own: the first ten are noted
+  // in file order, then the second rows of one title, found once all are read.
+  TemporaryFolder temporary;
+  files.titles = temporary.path() + "/titles.tsv";
+  std::ofstream(files.titles)
+      << "tconst\ttitleType\tprimaryTitle\toriginalTitle\tisAdult\tstartYear\n"
+         "tt0000020\tmovie\tKept\tKept\t0\t2000\n"
+         "tt0000020\tmovie\tAgain\tAgain\t0\t2001\n"  // line 3, a second row
+         "tt0000021\tmovie\t\\N\tx\t0\t2000\n"
+         "tt0000022\tmovie\t   \tx\t0\t2000\n"
+         "tt0000023\tmovie\tYear\tx\t0\t20x0\n"
+         "ttx\tmovie\tId\tId\t0\t2000\n"
+         "tt0000024\tmovie\n"
+         "tt0000025\tshort\tNot chosen, not checked\tx\t0\tyear\n"
+         "tt0000026\tmovie\t\tx\t0\t2000\n"
+         "tt0000027\tmovie\tYear\tx\t0\t-5\n"
+         "tt0000028\tmovie\tYear\tx\t0\t\n"
+         "tt0000029\tmovie\tYear\tx\t0\t99999999999\n"
+         "tt0000030\tmovie\n"
+         "tt0000020\tmovie\tThird\tThird\t0\t2002\n";  // line 15, a second row too
+  summary = ImportSummary();
+  credits = MovieCredits();
+  ASSERT_TRUE(importTitles(files, ImportOptions(), &credits, &summary, &problem)) << problem;
+  EXPECT_EQ((Lines{
+                files.titles + ":4: the primaryTitle is missing",
+                files.titles + ":5: the primaryTitle is missing",
+                files.titles + ":6: the startYear \"20x0\" is not a number",
+                files.titles + ":7: the tconst \"ttx\" is not \"tt\" and a number",
+                files.titles + ":8: the row has fewer than 6 fields",
+                files.titles + ":10: the primaryTitle is missing",
+                files.titles + ":11: the startYear \"-5\" is not a number",
+                files.titles + ":12: the startYear \"\" is not a number",
+                files.titles + ":13: the startYear \"99999999999\" is not a number",
+                files.titles + ":14: the row has fewer than 6 fields",
+            }),
+            summary.unreadableRowNotes);
+  // Beyond the ten: the two second rows, and the rows of the other two files.
+  EXPECT_EQ(14u, summary.unreadableRows);
+}
+
+TEST(TitleImportTest, WritesNamesAndTitlesWithoutOuterBlanks) {
+  TemporaryFolder temporary;
+  ImportFiles files{temporary.path() + "/names.tsv", temporary.path() + "/titles.tsv",
+                    temporary.path() + "/principals.tsv"};
+  std::ofstream(files.names) << "nconst\tprimaryName\n"
+                                "nm0000001\tK\xc3\xa1ri Eriksd\xc3\xb3ttir \n"
+                                "nm0000002\t K\xc3\xa1ri Eriksd\xc3\xb3ttir\n"
+                                "nm0000003\t  \n"
+                                "nm0000004\tNed  Vale\n"
+                                "nm0000005\t Unused \n";
+  std::ofstream(files.titles)
+      << "tconst\ttitleType\tprimaryTitle\toriginalTitle\tisAdult\tstartYear\n"
+         "tt0000001\tmovie\tCopper Tide \tx\t0\t2003\n"
+         "tt0000002\tmovie\tCopper Tide\tx\t0\t2003\n"
+         "tt0000003\tmovie\t Without Cast\tx\t0\t2003\n";
+  std::ofstream(files.principals) << "tconst\tordering\tnconst\tcategory\n"
+                                     "tt0000001\t1\tnm0000002\tactor\n"
+                                     "tt0000001\t2\tnm0000003\tactor\n"
+                                     "tt0000002\t1\tnm0000001\tactress\n"
+                                     "tt0000002\t2\tnm0000004\tactor\n";
+  MovieCredits credits;
+  ImportSummary summary;
+  std::string problem;
+  ASSERT_TRUE(importTitles(files, ImportOptions(), &credits, &summary, &problem)) << problem;
+  // Blanks inside a name stay; a name of blanks alone is no name; nm0000005 and
+  // tt0000003 are not written, so their blanks are not counted.
+  EXPECT_EQ((Lines{
+                "Copper Tide (II) 2003: K\xc3\xa1ri Eriksd\xc3\xb3ttir | Ned  Vale",
+                "Copper Tide 2003: K\xc3\xa1ri Eriksd\xc3\xb3ttir (II)",
+            }),
+            describeFilms(credits));
+  EXPECT_EQ(3u, summary.trimmedTexts);
+  EXPECT_EQ(1u, summary.creditsWithoutName);
+  EXPECT_EQ(0u, summary.unreadableRows);
+}
+
+TEST(TitleImportTest, KnowsTheDatasetsTypesAndCategories) {
+  const struct {
+    std::vector<std::string> types, categories;
+    const char *unknown;  // in the problem, or null when all are known
+  } cases[] = {
+      {{"movie"}, {"actor", "actress"}, nullptr},
+      {{"movie", "tvMovie", "tvSeries", "videoGame", "tvPilot"},
+       {"self", "archive_footage", "casting_director"},
+       nullptr},
+      {{"movies"}, {"actor"}, "\"movies\" is not a title type"},
+      {{"movie", "tvseries"}, {"actor"}, "\"tvseries\" is not a title type"},
+      {{"movie"}, {"actors"}, "\"actors\" is not a credit category"},
+      {{"movie"}, {"actor", "Actress"}, "\"Actress\" is not a credit category"},
+  };
+  for (const auto &c : cases) {
+    ImportOptions options;
+    options.titleTypes = c.types;
+    options.categories = c.categories;
+    std::string problem;
+    EXPECT_EQ(c.unknown == nullptr, knownChoices(options, &problem)) << problem;
+    if (c.unknown != nullptr) {
+      EXPECT_EQ(0u, problem.find(c.unknown)) << problem;
+    }
+  }
+  ImportOptions options;
+  options.categories = {"actress", "x"};
+  std::string problem;
+  ASSERT_FALSE(knownChoices(options, &problem));
+  EXPECT_EQ(
+      "\"x\" is not a credit category of the dataset; those it uses are actor, actress, self, "
+      "director, writer, producer, composer, cinematographer, editor, production_designer, "
+      "archive_footage, archive_sound, casting_director",
+      problem);
+}
+
 // The files written from an import answer the reader's lookups.
 TEST(TitleImportTest, WrittenDataAnswersLookups) {
   MovieCredits credits;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "movies/records/chain-corridor.h"
+#include "movies/records/chain-search_testing.h"
+#include "movies/records/record-identity.h"
 #include "movies/records/slot-set.h"
 #include "support/assertion.h"
 
@@ -220,10 +222,9 @@ SearchEnd searchFromOneEnd(const MovieRecords &records, RecordIdentity &identity
 // whole search. Past `queuedBeforeBothEnds` performers, when the lists agree,
 // it starts again over the performers and films on the shortest chains alone;
 // when they are known to agree already, it starts there.
-bool findShortestChain(const MovieRecords &records, const std::string &source,
-                       const std::string &dest, path *chain, size_t lookupsBeforeMarking,
-                       size_t queuedBeforeBothEnds) {
-  RecordIdentity identity(records, lookupsBeforeMarking);
+bool findShortestChainInSteps(const MovieRecords &records, const std::string &source,
+                              const std::string &dest, path *chain, const ChainSearchSteps &steps) {
+  RecordIdentity identity(records, steps.identity);
   int32_t start = identity.lookUpActor(source), target = identity.lookUpActor(dest);
   if (start < 0 || target < 0) return false;
   // Starting from the performer with fewer films keeps the first level small.
@@ -234,7 +235,7 @@ bool findShortestChain(const MovieRecords &records, const std::string &source,
   SearchEnd end = SearchEnd::kGrownPastLimit;
   if (!records.listsKnownToAgree()) {
     TargetTest isTarget(records, identity, target, targetName);
-    end = searchFromOneEnd(records, identity, start, isTarget, nullptr, queuedBeforeBothEnds,
+    end = searchFromOneEnd(records, identity, start, isTarget, nullptr, steps.queuedBeforeBothEnds,
                            searchingInReverse, chain);
   }
   if (end != SearchEnd::kGrownPastLimit) return end == SearchEnd::kFound;
@@ -250,16 +251,28 @@ bool findShortestChain(const MovieRecords &records, const std::string &source,
                           searchingInReverse, chain) == SearchEnd::kFound;
 }
 
-void printShortestChain(const MovieRecords &records, const std::string &source,
-                        const std::string &dest, std::ostream &out, size_t lookupsBeforeMarking,
-                        size_t queuedBeforeBothEnds) {
+bool findShortestChain(const MovieRecords &records, const std::string &source,
+                       const std::string &dest, path *chain) {
+  return findShortestChainInSteps(
+      records, source, dest, chain,
+      {IdentitySchedule::scaledTo(records, true), kQueuedBeforeBothEnds});
+}
+
+void printShortestChainInSteps(const MovieRecords &records, const std::string &source,
+                               const std::string &dest, std::ostream &out,
+                               const ChainSearchSteps &steps) {
   path chain(source);
-  if (findShortestChain(records, source, dest, &chain, lookupsBeforeMarking,
-                        queuedBeforeBothEnds)) {
+  if (findShortestChainInSteps(records, source, dest, &chain, steps)) {
     out << std::endl << chain << std::endl;
   } else {
     out << std::endl
         << "No path between those two people could be found." << std::endl
         << std::endl;
   }
+}
+
+void printShortestChain(const MovieRecords &records, const std::string &source,
+                        const std::string &dest, std::ostream &out) {
+  printShortestChainInSteps(records, source, dest, out,
+                            {IdentitySchedule::scaledTo(records, true), kQueuedBeforeBothEnds});
 }

@@ -82,12 +82,11 @@ std::vector<int32_t> slotsOf(const SlotSet &set, size_t fromStart, size_t fromEn
 }  // namespace
 
 CostarTally tallyCostars(const MovieRecords &records, int32_t actorOffset, size_t numAtEachEnd,
-                         size_t lookupsBeforeMarking) {
+                         const IdentitySchedule &schedule) {
   // The co-stars are resolved in the order of their offsets, reading the records
   // front to back: the records before them are read next to them, and reading
-  // every other record as well would cost more. (Tests that set the steps
-  // themselves have the keys read whole too.)
-  RecordIdentity identity(records, lookupsBeforeMarking, lookupsBeforeMarking != kScaledToTables);
+  // every other record as well would cost more.
+  RecordIdentity identity(records, schedule);
   std::vector<int32_t> films = distinctFilms(records, identity, actorOffset);
   SlotSet entries(records.actorSlots());
   // A performer with films all over the movie file: its pages, and those of the

@@ -2,7 +2,7 @@
 // many other performers share a film with them, and those that a shortened list
 // shows, in name order, with the number of films shared. Each distinct cast
 // entry is resolved once, in offset order, to the record its name's lookup finds
-// (movies/record-identity), and no map of names is built: a performer with
+// (records/record-identity), and no map of names is built: a performer with
 // thousands of films costs a walk over their casts and one over their co-stars'
 // records.
 #ifndef MOVIES_RECORDS_COSTAR_TALLY_H_
@@ -40,9 +40,10 @@ struct CostarTally {
 // getCast gives for the films of the credit list (a film whose lookup fails has
 // nobody in it), co-stars are told apart by name, and a film counts once per
 // co-star however often it is listed or the co-star is in its cast. Nobody with
-// the performer's name is a co-star. `lookupsBeforeMarking` is RecordIdentity's;
-// tests vary it.
+// the performer's name is a co-star. `schedule` is RecordIdentity's: castlist
+// leaves out reading the tables whole (IdentitySchedule::scaledTo(records,
+// false)), as the co-stars are resolved in file order anyway.
 CostarTally tallyCostars(const MovieRecords &records, int32_t actorOffset, size_t numAtEachEnd,
-                         size_t lookupsBeforeMarking = kScaledToTables);
+                         const IdentitySchedule &schedule);
 
 #endif  // MOVIES_RECORDS_COSTAR_TALLY_H_

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "movies/castdb/movie-data-writer.h"
-#include "movies/records/movie-data-folder.h"
+#include "movies/records/movie-data.h"
 #include "movies/testing/test-data-files.h"
 
 namespace {
@@ -91,10 +91,11 @@ TEST(CostarTallyTest, ShowsTheEndsOfALongListInNameOrderWhateverTheRecordLayout)
     reorderActorRecords(&files, layout.order);
     TemporaryFolder temporary;
     writeMovieDataFiles(temporary.path(), files);
-    MovieDataFolder data(temporary.path());
+    MovieData data(temporary.path());
     const MovieRecords &records = data.records();
 
-    CostarTally tally = tallyCostars(records, records.lookUpActor("Mo"), 10);
+    CostarTally tally = tallyCostars(records, records.lookUpActor("Mo"), 10,
+                                     IdentitySchedule::scaledTo(records, false));
 
     EXPECT_EQ(22u, tally.count);
     const char *const kShown[] = {"P00", "P01", "P02", "P03", "P04", "P05", "P06",
@@ -121,16 +122,19 @@ TEST(CostarTallyTest, AShortListIsWholeAndThePerformerIsNoCostar) {
   ASSERT_TRUE(layOutMovieData(credits, kDataByteOrder, &files, &problem));
   TemporaryFolder temporary;
   writeMovieDataFiles(temporary.path(), files);
-  MovieDataFolder data(temporary.path());
+  MovieData data(temporary.path());
   const MovieRecords &records = data.records();
 
-  CostarTally tally = tallyCostars(records, records.lookUpActor("Mo"), 10);
+  CostarTally tally = tallyCostars(records, records.lookUpActor("Mo"), 10,
+                                   IdentitySchedule::scaledTo(records, false));
 
   ASSERT_EQ(2u, tally.count);
   ASSERT_EQ(2u, tally.shown.size());
   EXPECT_EQ("Al", records.actorName(tally.shown[0].actorOffset));
   EXPECT_EQ("Zo", records.actorName(tally.shown[1].actorOffset));
-  EXPECT_EQ(2u, tallyCostars(records, records.lookUpActor("Al"), 10).count);
+  EXPECT_EQ(2u, tallyCostars(records, records.lookUpActor("Al"), 10,
+                             IdentitySchedule::scaledTo(records, false))
+                    .count);
 }
 
 }  // namespace

@@ -8,33 +8,54 @@
 
 namespace {
 
-// A keyed hash of a (performer, film) pair: one wide multiply, folded. The keys
-// are drawn afresh for each check, so that a data file cannot be laid out to
-// make two differing sets of pairs sum alike.
+// The pairs of each side of the links are told by their count and by the
+// product, modulo the prime p = 2^61 - 1, of (r - x) over their pairs, for a
+// key r drawn afresh for each check and x = (a / 4) * 2^30 + m / 4 for the pair
+// of performer record a and film record m. Records start at multiples of 4
+// below 2^32 (a list entry that does not counts as doubt), so distinct pairs
+// give distinct x, all below p. Two multisets of n pairs each then give monic
+// polynomials in r of degree n, equal only when the multisets are; if they
+// differ, their difference has degree below n and so fewer than n roots. Lists
+// that differ thus pass with a chance below n / p, under 2^-37 for the 2^24
+// pairs of a large database, whatever the files hold: r is unknown when they
+// are laid out.
+const uint64_t kPrime = (uint64_t{1} << 61) - 1;
+
+// Inlined, as what follows: the pass runs them once per list entry.
+__attribute__((always_inline)) inline uint64_t multiplyModPrime(uint64_t a, uint64_t b) {
+  unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+  uint64_t sum = (static_cast<uint64_t>(product) & kPrime) + static_cast<uint64_t>(product >> 61);
+  return sum >= kPrime ? sum - kPrime : sum;
+}
+
 struct PairHash {
-  uint64_t mask, multiplier;
-  uint64_t operator()(uint64_t pair) const {
-    unsigned __int128 product = static_cast<unsigned __int128>(pair ^ mask) * multiplier;
-    return static_cast<uint64_t>(product >> 64) ^ static_cast<uint64_t>(product);
+  uint64_t r;  // below kPrime
+
+  // The factor of the pair of performer record `actor` and film record `movie`,
+  // both multiples of 4.
+  __attribute__((always_inline)) uint64_t operator()(uint32_t actor, uint32_t movie) const {
+    uint64_t x = uint64_t{actor >> 2} << 30 | movie >> 2;
+    return r >= x ? r - x : r + kPrime - x;
   }
 };
 
-// Keys the data cannot foresee; without a source of randomness, fixed ones.
+// A key the data cannot foresee, drawn evenly below p; without a source of
+// randomness, a fixed one.
 PairHash freshHash() {
-  uint64_t keys[2] = {0x9e3779b97f4a7c15, 0xbf58476d1ce4e5b9};
-  if (getentropy(keys, sizeof keys) != 0) {
-    keys[0] = 0x9e3779b97f4a7c15;
-    keys[1] = 0xbf58476d1ce4e5b9;
-  }
-  return {keys[0], keys[1] | 1};
+  uint64_t key;
+  do {
+    if (getentropy(&key, sizeof key) != 0) return {0x1e3779b97f4a7c15};
+    key >>= 3;
+  } while (key == kPrime);
+  return {key};
 }
 
-// The pairs of one side of the links: how many, and the sum of their hashes.
-struct PairSum {
-  uint64_t count = 0, hashes = 0;
-  void add(const PairSum &other) {
+// The pairs of one side of the links: how many, and the product of their factors.
+struct PairProduct {
+  uint64_t count = 0, product = 1;
+  void add(const PairProduct &other) {
     count += other.count;
-    hashes += other.hashes;
+    product = multiplyModPrime(product, other.product);
   }
 };
 
@@ -76,50 +97,55 @@ class TableWalk {
       : file_(file), keyBytes_(keyBytes), recordFirst_(recordFirst), hash_(hash) {}
 
   // Walks the entries from `begin` to before `end` (the one before `begin`
-  // too, for its key) and adds their pairs to `sum`; false on any doubt.
-  bool sumPairs(int32_t begin, int32_t end, PairSum *sum) {
+  // too, for its key) and adds their pairs to `pairs`; false on any doubt.
+  bool multiplyPairs(int32_t begin, int32_t end, PairProduct *pairs) {
     if (begin > 0 && !next(begin - 1)) return false;
-    PairSum pairs;
+    PairProduct found;
+    uint32_t misaligned = 0;  // the low bits of every entry: no record lies between slots
     for (int32_t i = begin; i < end; i++) {
       if (!next(i)) return false;
-      const uint64_t record = static_cast<uint32_t>(offset_);
-      const int shift = recordFirst_ ? 0 : 32;
-      const uint64_t self = recordFirst_ ? record << 32 : record;
+      const uint32_t record = static_cast<uint32_t>(offset_);
       const unsigned char *list = file_.at(offset_ + listPosition_);
-      pairs.count += static_cast<uint64_t>(entries_);
+      found.count += static_cast<uint64_t>(entries_);
       int32_t j = 0;
       if (entries_ <= 4 && file_.holds(offset_ + listPosition_, 16)) {
         // Most performers have a few films: four entries read whatever the
         // count, those beyond it weighing nothing, spare the branches.
         for (int32_t k = 0; k < 4; k++) {
-          uint64_t entry = static_cast<uint32_t>(offsetAt(list + 4 * k));
-          uint64_t hash = hash_(self | entry << shift);
-          pairs.hashes += k < entries_ ? hash : 0;
+          uint32_t entry = entryAt(list, k);
+          bool listed = k < entries_;
+          misaligned |= listed ? entry & 3 : 0;
+          found.product = multiplyModPrime(found.product, listed ? factorOf(record, entry) : 1);
         }
         j = entries_;
       }
       for (; j < entries_; j++) {
-        uint64_t entry = static_cast<uint32_t>(offsetAt(list + 4 * j));
-        pairs.hashes += hash_(self | entry << shift);
+        uint32_t entry = entryAt(list, j);
+        misaligned |= entry & 3;
+        found.product = multiplyModPrime(found.product, factorOf(record, entry));
       }
     }
-    sum->add(pairs);
+    if (misaligned != 0) return false;
+    pairs->add(found);
     return true;
   }
 
  private:
-  static int32_t offsetAt(const unsigned char *bytes) {
-    return static_cast<int32_t>(decodeUnsigned(bytes, 4, kDataByteOrder));
+  static uint32_t entryAt(const unsigned char *list, int32_t index) {
+    return static_cast<uint32_t>(decodeOffset(list + 4 * index, kDataByteOrder));
+  }
+
+  // The factor of the pair of this file's `record` and the other file's `entry`.
+  __attribute__((always_inline)) uint64_t factorOf(uint32_t record, uint32_t entry) const {
+    return recordFirst_ ? hash_(record, entry) : hash_(entry, record);
   }
 
   // Decodes table entry `index` after the previous one: true when it is an
   // aligned record inside the file with a key after the previous key. Inlined
   // into the loop: it runs once per record.
   __attribute__((always_inline)) bool next(int32_t index) {
-    int32_t offset = offsetAt(file_.at(4 + int64_t{4} * index));
-    if (offset < 0 || offset % 4 != 0 || static_cast<uint32_t>(offset) >= file_.size()) {
-      return false;
-    }
+    int32_t offset = decodeOffset(file_.at(4 + int64_t{4} * index), kDataByteOrder);
+    if (!isRecordSlot(offset, file_.size())) return false;
     const unsigned char *key = file_.at(offset);
     uint64_t words[4] = {0, 0, 0, 0};
     uint32_t textLength = 32;
@@ -151,27 +177,30 @@ class TableWalk {
     return true;
   }
 
-  // Whether `key`, whose first 32 bytes are `words` unless null, sorts after the previous key, as
-  // the lookups compare keys: texts byte by byte, a text before the longer ones it begins, and on
-  // equal titles the years, as signed bytes.
+  // Whether `key`, whose first 32 bytes are `words` unless null, sorts after
+  // the previous key in the tables' order (compareKeys). When the first 32
+  // bytes of both are at hand and tell the texts apart, the first byte that
+  // differs decides, found a word at a time (a NUL ends the shorter text, so
+  // a text sorts before the longer ones it begins); otherwise the order's
+  // definition does.
   bool rises(const unsigned char *key, uint32_t keyLength, const uint64_t *words) const {
     uint32_t compared = std::min(keyLength_, keyLength) - keyBytes_;  // the shorter's NUL too
-    int order;
     if (words != nullptr && wordsRead_ && compared <= 32) {
       uint64_t before[4];
       memcpy(before, key_, sizeof before);
       uint32_t differing =
           firstMarked({differingBytes(before[0], words[0]), differingBytes(before[1], words[1]),
                        differingBytes(before[2], words[2]), differingBytes(before[3], words[3])});
-      order = differing >= compared ? 0 : key_[differing] < key[differing] ? -1 : 1;
-    } else {
-      order = memcmp(key_, key, compared);
+      if (differing < compared) return key_[differing] < key[differing];
     }
-    if (order == 0 && keyBytes_ == 1 && keyLength_ == keyLength) {
-      order = static_cast<signed char>(key_[keyLength - 1]) -
-              static_cast<signed char>(key[keyLength - 1]);
-    }
-    return order < 0 || (order == 0 && keyLength_ < keyLength);
+    return keySortsBefore(keyOf(key_, keyLength_), keyOf(key, keyLength));
+  }
+
+  // The key of `keyLength` bytes at `key`: its text, and its year byte's year.
+  RecordKey keyOf(const unsigned char *key, uint32_t keyLength) const {
+    uint32_t textLength = keyLength - 1 - keyBytes_;
+    return {std::string_view(reinterpret_cast<const char *>(key), textLength),
+            keyBytes_ == 1 ? yearOfYearByte(key[keyLength - 1]) : 0};
   }
 
   const DataBytes &file_;
@@ -191,16 +220,16 @@ struct Share {
   const DataBytes *actors, *movies;
   PairHash hash;
   int32_t actorsBegin, actorsEnd, moviesBegin, moviesEnd;
-  PairSum credited, cast;
+  PairProduct credited, cast;
   bool agree;
 };
 
-void *sumShare(void *work) {
+void *walkShare(void *work) {
   Share *share = static_cast<Share *>(work);
   share->agree = TableWalk(*share->actors, 0, true, share->hash)
-                     .sumPairs(share->actorsBegin, share->actorsEnd, &share->credited) &&
+                     .multiplyPairs(share->actorsBegin, share->actorsEnd, &share->credited) &&
                  TableWalk(*share->movies, 1, false, share->hash)
-                     .sumPairs(share->moviesBegin, share->moviesEnd, &share->cast);
+                     .multiplyPairs(share->moviesBegin, share->moviesEnd, &share->cast);
   return nullptr;
 }
 
@@ -222,15 +251,15 @@ bool listsAgree(const DataBytes &actors, const DataBytes &movies) {
   const uint64_t kBytesWorthAThread = uint64_t{1} << 22;
   pthread_t helper;
   bool helped = uint64_t{actors.size()} + movies.size() >= kBytesWorthAThread &&
-                pthread_create(&helper, nullptr, sumShare, &second) == 0;
-  sumShare(&first);
+                pthread_create(&helper, nullptr, walkShare, &second) == 0;
+  walkShare(&first);
   if (helped) {
     pthread_join(helper, nullptr);
   } else {
-    sumShare(&second);
+    walkShare(&second);
   }
   first.credited.add(second.credited);
   first.cast.add(second.cast);
   return first.agree && second.agree && first.credited.count == first.cast.count &&
-         first.credited.hashes == first.cast.hashes;
+         first.credited.product == first.cast.product;
 }

@@ -6,13 +6,14 @@
 
 #include "movies/records/movie-data-format.h"
 
-// True when each table entry is an aligned record lying inside its file, the
-// keys rise strictly through each table (names; titles, then years), and the
-// (performer, film) pairs of the performers' credit lists are, counted with
-// repeats, those of the films' cast lists. The pairs are told by a count and a
-// sum of hashes keyed afresh for each call: lists that differ pass only by a
-// chance of the order of 2^-64, and no file can be laid out to make them pass.
-// False on any doubt; reads both files whole and reports nothing.
+// True when each table entry is an aligned record lying inside its file, every
+// list entry is aligned, the keys rise strictly through each table (names;
+// titles, then years), and the (performer, film) pairs of the performers'
+// credit lists are, counted with repeats, those of the films' cast lists. The pairs are told by a
+// count and a product keyed afresh for each call: lists that differ, with n pairs on each side,
+// pass with a chance below n / (2^61 - 1) (derived in list-agreement.cc), however the files are
+// laid out. False on any doubt; reads both files, in this build's byte order, whole and reports
+// nothing.
 bool listsAgree(const DataBytes &actors, const DataBytes &movies);
 
 #endif  // MOVIES_RECORDS_LIST_AGREEMENT_H_

@@ -106,6 +106,11 @@ TEST(ListAgreementTest, TellsFilesThatCanBeSearchedFromBothEnds) {
          storeInt32(&f->actorData, listStart(f->actorData, offsetOf(f->actorData, "Al"), false),
                     offsetOf(f->movieData, "Dusk", 1844));
        }},
+      {"a credit one byte into its film's record", false,
+       [](MovieDataFiles *f) {
+         storeInt32(&f->actorData, listStart(f->actorData, offsetOf(f->actorData, "Al"), false),
+                    offsetOf(f->movieData, "Cab", 1900) + 1);
+       }},
       {"a name equal to the one before it", false,
        [](MovieDataFiles *f) { f->actorData[offsetOf(f->actorData, "Carmen") + 5] = 'l'; }},
       {"a name equal to the one before it past 32 bytes", false,

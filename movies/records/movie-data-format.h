@@ -75,6 +75,39 @@ inline uint32_t decodeUnsigned(const unsigned char *bytes, int width, ByteOrder 
   return order == kHostOrder ? value : __builtin_bswap16(value);
 }
 
+// The record offset stored at `bytes` in `order`: an entry of an offset table,
+// a credit list or a cast list.
+inline int32_t decodeOffset(const unsigned char *bytes, ByteOrder order) {
+  return static_cast<int32_t>(decodeUnsigned(bytes, 4, order));
+}
+
+// True when `offset` can be where a record of a file of `fileSize` bytes
+// starts: inside the file, on a 4-byte boundary. A table or list entry that is
+// not is damage.
+inline bool isRecordSlot(int64_t offset, uint32_t fileSize) {
+  return offset >= 0 && offset < fileSize && offset % 4 == 0;
+}
+
+// What an offset table is ordered by: a performer's name, or a film's title
+// and year (0 for performers).
+struct RecordKey {
+  std::string_view text;
+  int year;
+};
+
+// The order of both offset tables, which castdb writes, the lookups search by
+// and the checks expect: texts as byte strings (unsigned bytes, a text before
+// the longer texts it begins), then years. Negative, zero or positive as `a`
+// sorts before, with or after `b`. With years of four digits this is the order
+// of film's operator<.
+inline int compareKeys(const RecordKey &a, const RecordKey &b) {
+  int byText = a.text.compare(b.text);
+  if (byText != 0) return byText;
+  return (a.year > b.year) - (a.year < b.year);
+}
+
+inline bool keySortsBefore(const RecordKey &a, const RecordKey &b) { return compareKeys(a, b) < 0; }
+
 // Stores `value` as `width` bytes (2 or 4) in `order` at `out`.
 void encodeInteger(uint32_t value, int width, ByteOrder order, unsigned char *out);
 
@@ -193,8 +226,7 @@ struct RecordList {
 // Entry `index` of `list`, which its record's decoder has checked to lie inside
 // `file`.
 inline int32_t listEntry(const DataBytes &file, const RecordList &list, int32_t index) {
-  return static_cast<int32_t>(
-      decodeUnsigned(file.at(list.start + int64_t{4} * index), 4, file.order()));
+  return decodeOffset(file.at(list.start + int64_t{4} * index), file.order());
 }
 
 // An actor record: the performer's name and the movie records of their films.

@@ -159,3 +159,41 @@ TEST(MovieDataFormatTest, DamageMessageNamesFileFieldAndByte) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tables' order: byte strings with unsigned bytes, a text before the longer
+// texts it begins, then years, as castdb writes the tables and film orders
+// films.
+TEST(MovieDataFormatTest, OrdersKeysByTextThenYear) {
+  const struct {
+    RecordKey a, b;
+    int order;
+  } cases[] = {
+      {{"Al", 0}, {"Al", 0}, 0},
+      {{"Al", 0}, {"Alma", 0}, -1},
+      {{"", 0}, {"A", 0}, -1},
+      {{"Zed", 0}, {"al", 0}, -1},          // capitals first
+      {{"Zed", 0}, {"\xc3\x89va", 0}, -1},  // a byte above 127 after ASCII
+      {{"Dusk", 1844}, {"Dusk", 1990}, -1},
+      {{"Dusk", 2027}, {"Dusk", 1772}, 1},
+      {{"Dus", 2027}, {"Dusk", 1772}, -1},  // the text decides before the year
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.a.text) + " / " + std::string(c.b.text));
+    int order = compareKeys(c.a, c.b);
+    EXPECT_EQ(c.order, (order > 0) - (order < 0));
+    EXPECT_EQ(c.order < 0, keySortsBefore(c.a, c.b));
+    EXPECT_EQ(c.order > 0, keySortsBefore(c.b, c.a));
+  }
+}
+
+TEST(MovieDataFormatTest, TellsRecordSlots) {
+  EXPECT_TRUE(isRecordSlot(0, 8));
+  EXPECT_TRUE(isRecordSlot(4, 8));
+  EXPECT_FALSE(isRecordSlot(8, 8));   // the file's end
+  EXPECT_FALSE(isRecordSlot(2, 8));   // between slots
+  EXPECT_FALSE(isRecordSlot(-4, 8));  // before the file
+}
+
+}  // namespace

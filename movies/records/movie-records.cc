@@ -48,30 +48,6 @@ uint32_t MovieRecords::actorCount() const {
   return static_cast<uint32_t>(recordCount(actors_, actorPath_));
 }
 
-bool MovieRecords::actorTableRisesUpTo(int32_t actorOffset) const {
-  uint32_t count = actorCount();
-  int32_t previous = -1;
-  for (uint32_t i = 0; i < count; i++) {
-    int32_t offset = actorTableEntry(i);
-    if (offset == actorOffset) return offset > previous;
-    if (offset <= previous || offset > actorOffset) return false;
-    previous = offset;
-  }
-  return false;
-}
-
-bool MovieRecords::actorTableRisesFrom(int32_t actorOffset) const {
-  uint32_t count = actorCount();
-  int64_t next = INT64_MAX;
-  for (uint32_t i = count; i-- > 0;) {
-    int32_t offset = actorTableEntry(i);
-    if (offset == actorOffset) return offset < next;
-    if (offset >= next || offset < actorOffset) return false;
-    next = offset;
-  }
-  return false;
-}
-
 uint32_t MovieRecords::movieCount() const {
   return static_cast<uint32_t>(recordCount(movies_, moviePath_));
 }
@@ -99,16 +75,18 @@ uint32_t lowerBound(uint32_t count, SortsBefore sortsBefore) {
 }  // namespace
 
 uint32_t MovieRecords::actorLowerBound(std::string_view name) const {
-  return lowerBound(actorCount(),
-                    [&](uint32_t index) { return actorNameView(actorTableEntry(index)) < name; });
+  return lowerBound(actorCount(), [&](uint32_t index) {
+    return keySortsBefore({actorNameView(actorTableEntry(index)), 0}, {name, 0});
+  });
 }
 
-uint32_t MovieRecords::movieLowerBound(std::string_view title, int year) const {
+// One decode a probe: a damaged record is reported once and sorts with the key.
+uint32_t MovieRecords::movieLowerBound(const RecordKey &key) const {
   return lowerBound(movieCount(), [&](uint32_t index) {
-    int32_t offset = movieTableEntry(index);
-    int byTitle = movieTitle(offset).compare(title);
-    // Every year has four digits: the order of the year texts is that of the numbers.
-    return byTitle != 0 ? byTitle < 0 : movieYear(offset) < year;
+    std::string_view title;
+    unsigned char yearByte;
+    if (!decodeFilmAt(movieTableEntry(index), &title, &yearByte)) return false;
+    return keySortsBefore({title, yearOfYearByte(yearByte)}, key);
   });
 }
 
@@ -122,26 +100,25 @@ int32_t MovieRecords::lookUpActor(std::string_view name) const {
 
 int32_t MovieRecords::lookUpMovie(std::string_view title, int year) const {
   uint32_t count = movieCount();
-  uint32_t index = count == 0 ? 0 : movieLowerBound(title, year);
+  uint32_t index = count == 0 ? 0 : movieLowerBound({title, year});
   if (index == count) return -1;
   int32_t offset = movieTableEntry(index);
   return movieTitle(offset) == title && movieYear(offset) == year ? offset : -1;
 }
 
-// getCast's search compares the year as text: a key's year need not have four
-// digits.
+// getCast's search orders years as texts, and a key's year need not have four
+// digits: a stored year sorts before the key's text exactly when it is below
+// the first storable year whose text does not, so the search by that year
+// makes the very same probes.
 int32_t MovieRecords::findMovie(const film &movie) const {
-  auto filmCompare = [&](uint32_t index) {
-    std::string_view title;
-    unsigned char yearByte;
-    if (!decodeFilmAt(movieTableEntry(index), &title, &yearByte)) return false;
-    int byTitle = title.compare(movie.title);
-    if (byTitle != 0) return byTitle < 0;
-    char digits[4];
-    return yearText(yearByte, digits) < std::string_view(movie.year);
-  };
-  uint32_t count = movieCount();
-  uint32_t index = lowerBound(count, filmCompare);
+  int threshold = kFirstStorableYear;
+  char digits[4];
+  while (threshold <= kLastStorableYear &&
+         yearText(static_cast<unsigned char>(threshold - 1900), digits) < movie.year) {
+    threshold++;
+  }
+  uint32_t count = movieCount();  // a damaged header is reported once: it reads as empty
+  uint32_t index = count == 0 ? 0 : movieLowerBound({movie.title, threshold});
   if (index == count) return -1;
   int32_t offset = movieTableEntry(index);
   return this->movie(offset) == movie ? offset : -1;

@@ -19,11 +19,6 @@
 
 class MovieRecords {
  public:
-  // The record offset stored at `bytes`, in this build's byte order.
-  static int32_t offsetAt(const unsigned char *bytes) {
-    return static_cast<int32_t>(decodeUnsigned(bytes, 4, kDataByteOrder));
-  }
-
   // A credit list (movie record offsets) or a cast list (actor record offsets),
   // checked once to lie inside its file.
   class List {
@@ -31,7 +26,9 @@ class MovieRecords {
     List() : first_(nullptr), count_(0) {}
     List(const unsigned char *first, int32_t count) : first_(first), count_(count) {}
     int32_t size() const { return count_; }
-    int32_t operator[](int32_t index) const { return offsetAt(first_ + 4 * index); }
+    int32_t operator[](int32_t index) const {
+      return decodeOffset(first_ + 4 * index, kDataByteOrder);
+    }
 
    private:
     const unsigned char *first_;
@@ -46,35 +43,25 @@ class MovieRecords {
   // The number of actor records, from the actor file's header.
   uint32_t actorCount() const;
 
-  // True when the offset table, read from its start, rises up to an entry
-  // equal to `actorOffset`: then every name before that performer's belongs to
-  // a record at a smaller offset. Reads the table only that far.
-  bool actorTableRisesUpTo(int32_t actorOffset) const;
-
-  // True when the offset table, read back from its end, falls down to an entry
-  // equal to `actorOffset`: then every name after that performer's belongs to a
-  // record at a larger offset. Reads the table only that far.
-  bool actorTableRisesFrom(int32_t actorOffset) const;
-
   // The offset of the movie record with exactly that title and year text, or
   // -1: getCast's lower-bound search over the movie table.
   int32_t findMovie(const film &movie) const;
 
   // The lookups of imdb by key, over the offset tables: the table index of the
-  // first entry whose record does not sort before the key (the lower-bound
-  // search of getCredits and getCast), or the table's length.
+  // first entry whose record does not sort before the key (compareKeys; the
+  // lower-bound search of getCredits and getCast), or the table's length.
   uint32_t actorLowerBound(std::string_view name) const;
-  uint32_t movieLowerBound(std::string_view title, int year) const;
+  uint32_t movieLowerBound(const RecordKey &key) const;
   // The record that getCredits of `name` reads, or -1 when it returns false.
   int32_t lookUpActor(std::string_view name) const;
   // The record that getCast of the film `title` of `year` reads, or -1.
   int32_t lookUpMovie(std::string_view title, int year) const;
   // The offset listed at `index` of a table; index below the table's length.
   int32_t actorTableEntry(uint32_t index) const {
-    return offsetAt(actors_.at(4 + int64_t{4} * index));
+    return decodeOffset(actors_.at(4 + int64_t{4} * index), kDataByteOrder);
   }
   int32_t movieTableEntry(uint32_t index) const {
-    return offsetAt(movies_.at(4 + int64_t{4} * index));
+    return decodeOffset(movies_.at(4 + int64_t{4} * index), kDataByteOrder);
   }
   // True when the actor records at the two offsets hold the same name.
   bool sameName(int32_t actorA, int32_t actorB) const {
@@ -156,9 +143,7 @@ class MovieRecords {
   }
   // Inline: the searches take a slot for every list entry they follow.
   uint32_t slot(const DataBytes &file, const std::string &path, int32_t offset) const {
-    if (offset < 0 || static_cast<uint32_t>(offset) >= file.size() || offset % 4 != 0) {
-      return damagedSlot(path, offset);
-    }
+    if (!isRecordSlot(offset, file.size())) return damagedSlot(path, offset);
     return static_cast<uint32_t>(offset) / 4;
   }
   uint32_t damagedSlot(const std::string &path, int32_t offset) const;

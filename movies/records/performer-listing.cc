@@ -3,6 +3,7 @@
 #include <iomanip>
 
 #include "movies/records/costar-tally.h"
+#include "movies/records/performer-listing_testing.h"
 
 namespace {
 
@@ -76,8 +77,8 @@ void listMovies(const std::string &player, const MovieRecords::List &credits,
 }
 
 void listCostars(const std::string &player, int32_t actorOffset, const MovieRecords &records,
-                 std::ostream &out, size_t lookupsBeforeMarking) {
-  CostarTally tally = tallyCostars(records, actorOffset, kNumCostarsToPrint, lookupsBeforeMarking);
+                 std::ostream &out, const IdentitySchedule &schedule) {
+  CostarTally tally = tallyCostars(records, actorOffset, kNumCostarsToPrint, schedule);
   out << player << " has worked with " << tally.count << " other people." << std::endl;
   out << "Those other people are:" << std::endl;
   ListedEntries costars(tally.count, [&](size_t position) { return tally.at(position); });
@@ -95,8 +96,14 @@ void listCostars(const std::string &player, int32_t actorOffset, const MovieReco
 }  // namespace
 
 void listAllMoviesAndCostars(const std::string &player, const MovieRecords &records,
-                             std::ostream &out, const std::function<void()> &pause,
-                             size_t lookupsBeforeMarking) {
+                             std::ostream &out, const std::function<void()> &pause) {
+  listAllMoviesAndCostarsOnSchedule(player, records, out, pause,
+                                    IdentitySchedule::scaledTo(records, false));
+}
+
+void listAllMoviesAndCostarsOnSchedule(const std::string &player, const MovieRecords &records,
+                                       std::ostream &out, const std::function<void()> &pause,
+                                       const IdentitySchedule &schedule) {
   int32_t actorOffset = records.lookUpActor(player);
   if (actorOffset < 0 || records.credits(actorOffset).size() == 0) {
     out << "We're sorry, but " << player << " doesn't appear to be in our database." << std::endl;
@@ -105,6 +112,6 @@ void listAllMoviesAndCostars(const std::string &player, const MovieRecords &reco
   }
   listMovies(player, records.credits(actorOffset), records, out);
   pause();
-  listCostars(player, actorOffset, records, out, lookupsBeforeMarking);
+  listCostars(player, actorOffset, records, out, schedule);
   pause();
 }

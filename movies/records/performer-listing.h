@@ -10,7 +10,6 @@
 #include <string>
 
 #include "movies/records/movie-records.h"
-#include "movies/records/record-identity.h"
 
 inline constexpr size_t kNumFilmsToPrint = 10;
 inline constexpr size_t kNumCostarsToPrint = 10;
@@ -19,9 +18,7 @@ inline constexpr size_t kNumCostarsToPrint = 10;
 // list and the co-star list, calling `pause` after each list. Lists and counts go
 // through the records by offset: a performer with thousands of films costs a
 // walk over their casts, and only printed entries are decoded.
-// `lookupsBeforeMarking` is RecordIdentity's; tests vary it.
 void listAllMoviesAndCostars(const std::string &player, const MovieRecords &records,
-                             std::ostream &out, const std::function<void()> &pause,
-                             size_t lookupsBeforeMarking = kScaledToTables);
+                             std::ostream &out, const std::function<void()> &pause);
 
 #endif  // MOVIES_RECORDS_PERFORMER_LISTING_H_

@@ -9,12 +9,10 @@ bool markTable(const unsigned char *table, uint32_t count, uint32_t fileSize, Sl
   bool rise = true;
   int64_t previous = -1;
   for (uint32_t i = 0; i < count; i++) {
-    int32_t offset = MovieRecords::offsetAt(table + 4 * size_t{i});
+    int32_t offset = decodeOffset(table + 4 * size_t{i}, kDataByteOrder);
     rise = rise && offset > previous;
     previous = offset;
-    if (offset >= 0 && static_cast<uint32_t>(offset) < fileSize && offset % 4 == 0) {
-      marks->insert(static_cast<uint32_t>(offset) / 4);
-    }
+    if (isRecordSlot(offset, fileSize)) marks->insert(static_cast<uint32_t>(offset) / 4);
   }
   return rise;
 }
@@ -24,13 +22,11 @@ bool markTable(const unsigned char *table, uint32_t count, uint32_t fileSize, Sl
 template <typename SameKey>
 void unmarkNamesakes(const unsigned char *table, uint32_t count, uint32_t fileSize, SameKey sameKey,
                      SlotSet *marks) {
-  auto slot = [&](int32_t offset) {
-    return offset >= 0 && static_cast<uint32_t>(offset) < fileSize && offset % 4 == 0;
-  };
   for (uint32_t i = 1; i < count; i++) {
-    int32_t before = MovieRecords::offsetAt(table + 4 * size_t{i - 1});
-    int32_t offset = MovieRecords::offsetAt(table + 4 * size_t{i});
-    if (slot(before) && slot(offset) && sameKey(before, offset)) {
+    int32_t before = decodeOffset(table + 4 * size_t{i - 1}, kDataByteOrder);
+    int32_t offset = decodeOffset(table + 4 * size_t{i}, kDataByteOrder);
+    if (isRecordSlot(before, fileSize) && isRecordSlot(offset, fileSize) &&
+        sameKey(before, offset)) {
       marks->erase(static_cast<uint32_t>(offset) / 4);
     }
   }
@@ -38,19 +34,22 @@ void unmarkNamesakes(const unsigned char *table, uint32_t count, uint32_t fileSi
 
 }  // namespace
 
-RecordIdentity::RecordIdentity(const MovieRecords &records, size_t lookupsBeforeMarking,
-                               bool readWhole)
+IdentitySchedule IdentitySchedule::scaledTo(const MovieRecords &records, bool readWhole) {
+  size_t entries = size_t{records.actorCount()} + records.movieCount();
+  // Read whole together with the marking.
+  return {entries / kTableEntriesPerLookup + 1, readWhole ? 0 : SIZE_MAX};
+}
+
+IdentitySchedule IdentitySchedule::after(size_t lookups, bool readWhole) {
+  return {lookups, readWhole ? lookups : SIZE_MAX};
+}
+
+RecordIdentity::RecordIdentity(const MovieRecords &records, const IdentitySchedule &schedule)
     : records_(records),
-      lookupsLeft_(lookupsBeforeMarking),
-      resolutionsLeft_(lookupsBeforeMarking),
+      lookupsLeft_(schedule.lookupsBeforeMarking),
+      resolutionsLeft_(schedule.resolutionsBeforeReading),
       actorsListed_(records.actorSlots()),
       moviesListed_(records.movieSlots()) {
-  if (lookupsBeforeMarking == kScaledToTables) {
-    size_t entries = size_t{records.actorCount()} + records.movieCount();
-    lookupsLeft_ = entries / kTableEntriesPerLookup + 1;
-    resolutionsLeft_ = 0;  // read whole together with the marking
-  }
-  if (!readWhole) resolutionsLeft_ = SIZE_MAX;
   if (lookupsLeft_ == 0) markTables();
 }
 

@@ -32,18 +32,27 @@
 #include "movies/records/movie-records.h"
 #include "movies/records/slot-set.h"
 
-// The default of RecordIdentity: steps by the tables' length, as above.
-inline constexpr size_t kScaledToTables = SIZE_MAX - 1;
 inline constexpr size_t kTableEntriesPerLookup = 512;
+
+// When a RecordIdentity takes steps 2 and 3: after how many lookups it marks
+// the tables, and after how many resolutions by the marks it then reads them
+// whole; 0 for at once, SIZE_MAX for never.
+struct IdentitySchedule {
+  size_t lookupsBeforeMarking;
+  size_t resolutionsBeforeReading;
+
+  // The programs' steps, by the tables' length as above, reading the tables
+  // whole together with the marking; `readWhole` false leaves out step 3, for
+  // searches that read records in file order anyway.
+  static IdentitySchedule scaledTo(const MovieRecords &records, bool readWhole);
+  // Marks after `lookups` lookups and reads whole after as many resolutions
+  // more (never when `readWhole` is false): for tests that reach each step.
+  static IdentitySchedule after(size_t lookups, bool readWhole);
+};
 
 class RecordIdentity {
  public:
-  // With `lookupsBeforeMarking` other than kScaledToTables, the tables are
-  // marked after that many lookups (at once for 0, never for SIZE_MAX) and read
-  // whole after as many resolutions more. `readWhole` false leaves out step 3,
-  // for searches that read records in file order anyway.
-  explicit RecordIdentity(const MovieRecords &records,
-                          size_t lookupsBeforeMarking = kScaledToTables, bool readWhole = true);
+  RecordIdentity(const MovieRecords &records, const IdentitySchedule &schedule);
 
   // The actor record that getCredits of the name stored at `actorOffset` reads,
   // or -1 when that lookup returns false.

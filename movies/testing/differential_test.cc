@@ -28,10 +28,12 @@
 #include "gtest/gtest.h"
 #include "movies/imdb.h"
 #include "movies/records/chain-search.h"
-#include "movies/records/movie-data-folder.h"
+#include "movies/records/chain-search_testing.h"
 #include "movies/records/movie-data-format.h"
+#include "movies/records/movie-data.h"
 #include "movies/records/movie-records.h"
 #include "movies/records/performer-listing.h"
+#include "movies/records/performer-listing_testing.h"
 #include "movies/testing/literal-programs.h"
 #include "movies/testing/test-data-files.h"
 
@@ -315,9 +317,11 @@ size_t environmentNumber(const char *name, size_t fallback) {
   return value != nullptr && *value != '\0' ? strtoull(value, nullptr, 10) : fallback;
 }
 
+// The marking point of the programs' own schedule (IdentitySchedule::scaledTo).
+const size_t kScaledToTables = SIZE_MAX - 1;
 // The points at which the fast code marks the tables and reads them whole
-// (RecordIdentity): at once, early, midway, late, never.
-const size_t kMarkingPoints[] = {0, 2, 9, 40, SIZE_MAX};
+// (RecordIdentity): at once, early, midway, late, never, and as the programs do.
+const size_t kMarkingPoints[] = {0, 2, 9, 40, SIZE_MAX, kScaledToTables};
 // The chain search at every marking point from one end alone, turning to
 // growing from both ends at once or early (when the lists agree), and starting
 // there when the lists are known to agree beforehand, as castdb's note tells.
@@ -336,6 +340,11 @@ const ChainSearchPoints kChainSearchPoints[] = {{0, SIZE_MAX, false},
                                                 {SIZE_MAX, 3, false},
                                                 {kScaledToTables, kQueuedBeforeBothEnds, true}};
 
+IdentitySchedule scheduleAt(size_t marking, const MovieRecords &records, bool readWhole) {
+  return marking == kScaledToTables ? IdentitySchedule::scaledTo(records, readWhole)
+                                    : IdentitySchedule::after(marking, true);
+}
+
 TEST(DifferentialTest, FastProgramsPrintWhatTheLookupsGive) {
   size_t seeds = environmentNumber("DIFF_SEEDS", 300);
   size_t firstSeed = environmentNumber("DIFF_FIRST_SEED", 1);
@@ -347,7 +356,7 @@ TEST(DifferentialTest, FastProgramsPrintWhatTheLookupsGive) {
     TemporaryFolder folder;
     writeMovieDataFiles(folder.path(), layOut(data, rng));
     imdb db(folder.path());
-    MovieDataFolder mapped(folder.path());
+    MovieData mapped(folder.path());
     std::string damage;
     ASSERT_TRUE(db.good() && mapped.usable(&damage)) << damage;
     const MovieRecords &records = mapped.records();
@@ -382,8 +391,9 @@ TEST(DifferentialTest, FastProgramsPrintWhatTheLookupsGive) {
       queries++;
       for (size_t marking : kMarkingPoints) {
         std::ostringstream out;
-        listAllMoviesAndCostars(
-            name, records, out, [&out] { out << "[Press enter to continue]"; }, marking);
+        listAllMoviesAndCostarsOnSchedule(
+            name, records, out, [&out] { out << "[Press enter to continue]"; },
+            scheduleAt(marking, records, false));
         if (out.str() != expected) {
           fail("castlist \"" + name + "\", marking after " + std::to_string(marking), expected,
                out.str());
@@ -412,7 +422,8 @@ TEST(DifferentialTest, FastProgramsPrintWhatTheLookupsGive) {
         MovieRecords searched = unchecked;
         if (points.agreementNoted && listsAgree) searched.noteListsAgree();
         std::ostringstream out;
-        printShortestChain(searched, pair.first, pair.second, out, points.marking, points.bothEnds);
+        printShortestChainInSteps(searched, pair.first, pair.second, out,
+                                  {scheduleAt(points.marking, searched, true), points.bothEnds});
         if (out.str() != expected) {
           fail("castchain \"" + pair.first + "\" to \"" + pair.second + "\", marking after " +
                    std::to_string(points.marking) + ", both ends after " +

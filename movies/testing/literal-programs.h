@@ -1,8 +1,9 @@
-// The work of castlist and castchain done the plain way, straight from Parts 2.1
-// and 3.2 over the lookups of imdb (getCredits, getCast): an ordered set of films
-// and a map of co-stars by name, a queue of whole chains. Test-only: the judge
-// that the fast code (movies/performer-listing, movies/chain-search) must agree
-// with, byte for byte, on every data file.
+// The work of castlist and castchain done the plain way, as the programs' design
+// describes it, over the lookups of imdb (getCredits, getCast): an ordered set
+// of films and a map of co-stars by name, a queue of whole chains. Test-only:
+// the judge that the fast code (records/performer-listing, records/chain-search)
+// must agree with, byte for byte, on every data file whose tables are in key
+// order.
 #ifndef MOVIES_TESTING_LITERAL_PROGRAMS_H_
 #define MOVIES_TESTING_LITERAL_PROGRAMS_H_
 

@@ -22,14 +22,26 @@ A section's text ends with a line break unless its header says "noeol"; with
 "regex" the text is matched as a regular expression against the whole stream.
 A missing stdout or stderr section expects the stream to be empty.
 Placeholders in args, env and every section: {bin} {src} {build} {tmp} {platform}.
+
+The case runs in a process group of its own, in a session of its own, and the
+whole group is ended when the case ends or runs out of time, so that nothing it
+started (a test server, a program it waits on) outlives it.
+
+With --own-network the case runs in a network namespace of its own, with only
+a loopback interface: its servers may listen on the fixed ports that the test
+builds name while other runs on the machine do the same. Where no namespace can
+be made, such cases take turns machine-wide instead, holding NETWORK_LOCK.
 """
 
 import argparse
 import difflib
+import fcntl
 import os
 import re
 import shlex
 import signal
+import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -38,6 +50,8 @@ SECTIONS = ("stdin", "stdout", "stderr")
 SECTION_OPTIONS = ("noeol", "regex")
 PASSED_THROUGH = ("ASAN_", "UBSAN_", "LSAN_", "TSAN_")
 SKIPPED = 77  # CTest's SKIP_RETURN_CODE for these tests
+NETWORK_LOCK = os.path.join(tempfile.gettempdir(), "suite-e2e-loopback.lock")
+LOOPBACK_UP = "--loopback-up"  # the runner's own mode inside a new namespace
 
 
 class CaseError(Exception):
@@ -106,7 +120,7 @@ def show_difference(name, expected, actual):
     return "".join(diff) or f"{name}: expected {expected!r}, got {actual!r}\n"
 
 
-def run(case_path, places):
+def run(case_path, places, own_network=False):
     with open(case_path, encoding="utf-8") as f:
         header, texts = parse_case(f.read())
     if header["platform"] and header["platform"] != places["platform"]:
@@ -124,11 +138,13 @@ def run(case_path, places):
         key, _, value = assignment.partition("=")
         env[key] = fill(value)
     stdin = fill(texts.get("stdin", ("", False))[0]).encode()
-    try:
-        done = subprocess.run(shlex.split(fill(header["args"])), input=stdin,
-                              capture_output=True, env=env, cwd=places["tmp"],
-                              timeout=float(header["timeout"]))
-    except subprocess.TimeoutExpired:
+    command = shlex.split(fill(header["args"]))
+    timeout = float(header["timeout"])
+    if own_network:
+        done = run_in_own_network(command, stdin, env, places["tmp"], timeout)
+    else:
+        done = run_as_group(command, stdin, env, places["tmp"], timeout)
+    if done is None:
         print(f"FAILED: no exit within {header['timeout']} seconds")
         return 1
 
@@ -153,19 +169,80 @@ def run(case_path, places):
     return 0
 
 
+def run_as_group(command, stdin, env, cwd, timeout):
+    """Runs `command` in a new session and process group and returns its
+    CompletedProcess, or None when it outlasts `timeout`. Either way every
+    process left in the group is killed before this returns."""
+    child = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, env=env, cwd=cwd, start_new_session=True)
+    try:
+        stdout, stderr = child.communicate(stdin, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        end_group(child.pid)
+        child.communicate()
+        return None
+    end_group(child.pid)
+    return subprocess.CompletedProcess(command, child.returncode, stdout, stderr)
+
+
+def end_group(group):
+    try:
+        os.killpg(group, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+
+
+def unshare_command():
+    """The unshare command line that makes a network namespace here, or None when
+    none can be made (no unshare, or namespaces not allowed)."""
+    command = ["unshare", "--net"] + ([] if os.geteuid() == 0 else ["--map-root-user"])
+    try:
+        made = subprocess.run(command + ["true"], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0
+    except OSError:
+        made = False
+    return command if made else None
+
+
+def run_in_own_network(command, stdin, env, cwd, timeout):
+    """run_as_group in a new network namespace with loopback up; where none can
+    be made, run_as_group while holding the machine-wide lock."""
+    unshare = unshare_command()
+    if unshare is not None:
+        inside = [sys.executable, os.path.abspath(__file__), LOOPBACK_UP, "--"]
+        return run_as_group(unshare + ["--"] + inside + command, stdin, env, cwd, timeout)
+    with open(NETWORK_LOCK, "a") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        return run_as_group(command, stdin, env, cwd, timeout)
+
+
+def bring_loopback_up():
+    """Brings up the loopback interface of a new network namespace, which starts
+    down (SIOCGIFFLAGS, SIOCSIFFLAGS, IFF_UP)."""
+    get_flags, set_flags, up = 0x8913, 0x8914, 0x1
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        request = struct.pack("16sh", b"lo", 0)
+        flags = struct.unpack("16sh", fcntl.ioctl(s, get_flags, request)[:18])[1]
+        fcntl.ioctl(s, set_flags, struct.pack("16sh", b"lo", flags | up))
+
+
 def main():
+    if sys.argv[1:2] == [LOOPBACK_UP] and sys.argv[2:3] == ["--"]:
+        bring_loopback_up()
+        os.execvp(sys.argv[3], sys.argv[3:])
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--bin", required=True)
     parser.add_argument("--src", required=True)
     parser.add_argument("--build", required=True)
     parser.add_argument("--platform", required=True, choices=("linux", "solaris"))
+    parser.add_argument("--own-network", action="store_true")
     parser.add_argument("case")
     options = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="e2e-") as tmp:
         places = {"bin": options.bin, "src": options.src, "build": options.build,
                   "tmp": tmp, "platform": options.platform}
         try:
-            return run(options.case, places)
+            return run(options.case, places, options.own_network)
         except CaseError as error:
             print(f"{options.case}: {error}")
             return 2

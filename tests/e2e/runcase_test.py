@@ -2,20 +2,22 @@
 """Checks that the end-to-end runner passes what matches and fails what does not."""
 
 import os
+import socket
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 RUNNER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "runcase.py")
 
 
-def run_case(text, platform="linux"):
+def run_case(text, platform="linux", options=()):
     with tempfile.NamedTemporaryFile("w", suffix=".case", delete=False) as f:
         f.write(text)
     try:
         done = subprocess.run([sys.executable, RUNNER, "--bin", "/bin", "--src", "/",
-                               "--build", "/", "--platform", platform, f.name],
+                               "--build", "/", "--platform", platform, *options, f.name],
                               capture_output=True, text=True)
         return done.returncode, done.stdout
     finally:
@@ -50,6 +52,52 @@ class RunnerTest(unittest.TestCase):
         code, output = run_case("args: /bin/sh -c 'echo {platform} {tmp}'\n"
                                 "--- stdout regex\nsolaris /.*e2e-.*\n", platform="solaris")
         self.assertEqual(code, 0, output)
+
+
+def running(pid):
+    """Whether `pid` is a process that has not ended (a zombie has)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rpartition(")")[2].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
+class CleanUpTest(unittest.TestCase):
+    def test_a_case_leaves_no_process_behind(self):
+        with tempfile.TemporaryDirectory() as work:
+            pids = os.path.join(work, "pids")
+            cases = [
+                ("timed out", f"args: /bin/sh -c 'sleep 300 & echo $! > {pids}; sleep 300'\n"
+                              "timeout: 0.5\n", 1),
+                ("ended, its child still running",
+                 f"args: /bin/sh -c 'sleep 300 >/dev/null 2>&1 & echo $! > {pids}'\n", 0),
+            ]
+            for name, text, want in cases:
+                with self.subTest(name):
+                    code, output = run_case(text)
+                    self.assertEqual(code, want, output)
+                    with open(pids) as f:
+                        left = int(f.read())
+                    for _ in range(100):
+                        if not running(left):
+                            break
+                        time.sleep(0.02)
+                    self.assertFalse(running(left), f"process {left} outlived the case")
+
+    def test_own_network_frees_the_fixed_ports(self):
+        if subprocess.run(["unshare", "--net"] + ([] if os.geteuid() == 0 else ["-r"]) + ["true"],
+                          capture_output=True).returncode != 0:
+            self.skipTest("no network namespaces here: such cases take turns instead")
+        with socket.socket() as taken:
+            taken.bind(("127.0.0.1", 0))
+            taken.listen()
+            port = taken.getsockname()[1]
+            server = ("import socket; s = socket.socket(); s.bind(('127.0.0.1', {port})); "
+                      "s.listen(); socket.create_connection(('127.0.0.1', {port})); print('served')")
+            code, output = run_case(f'args: {sys.executable} -c "{server.format(port=port)}"\n'
+                                    "--- stdout\nserved\n", options=["--own-network"])
+            self.assertEqual(code, 0, output)
 
 
 if __name__ == "__main__":

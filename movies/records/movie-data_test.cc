@@ -1,4 +1,6 @@
-#include "movies/records/movie-data-folder.h"
+#include "movies/records/movie-data.h"
+
+#include <sys/stat.h>
 
 #include "gtest/gtest.h"
 #include "movies/castdb/movie-data-writer.h"
@@ -6,7 +8,7 @@
 
 namespace {
 
-class MovieDataFolderTest : public testing::Test {
+class MovieDataTest : public testing::Test {
  protected:
   // Writes the worked example in `order` and returns what usable() says of it.
   std::string damageOf(void (*spoil)(MovieDataFiles &), ByteOrder order = kDataByteOrder) {
@@ -16,7 +18,7 @@ class MovieDataFolderTest : public testing::Test {
     spoil(files);
     writeMovieDataFiles(folder, files);
     std::string damage;
-    EXPECT_EQ(damage.empty(), MovieDataFolder(folder).usable(&damage));
+    EXPECT_EQ(damage.empty(), MovieData(folder).usable(&damage));
     return damage;
   }
 
@@ -24,9 +26,9 @@ class MovieDataFolderTest : public testing::Test {
   std::string folder = temporary.path();
 };
 
-TEST_F(MovieDataFolderTest, ReadsTheRecordsOfSoundFiles) {
+TEST_F(MovieDataTest, ReadsTheRecordsOfSoundFiles) {
   EXPECT_EQ("", damageOf([](MovieDataFiles &) {}));
-  MovieDataFolder data(folder);
+  MovieData data(folder);
   const MovieRecords &records = data.records();
   int32_t carmen = records.lookUpActor("Carmen");
   ASSERT_EQ(40, carmen);
@@ -34,7 +36,7 @@ TEST_F(MovieDataFolderTest, ReadsTheRecordsOfSoundFiles) {
   EXPECT_EQ((film{"Dusk", "1844"}), records.movie(records.credits(carmen)[0]));
 }
 
-TEST_F(MovieDataFolderTest, NamesTheFileThatIsEmptyOrWhoseHeaderDoesNotFit) {
+TEST_F(MovieDataTest, NamesTheFileThatIsEmptyOrWhoseHeaderDoesNotFit) {
   struct Case {
     void (*spoil)(MovieDataFiles &);
     std::string damage;
@@ -54,7 +56,7 @@ TEST_F(MovieDataFolderTest, NamesTheFileThatIsEmptyOrWhoseHeaderDoesNotFit) {
   }
 }
 
-TEST_F(MovieDataFolderTest, DataOfTheOtherByteOrderIsDamaged) {
+TEST_F(MovieDataTest, DataOfTheOtherByteOrderIsDamaged) {
   ByteOrder other =
       kDataByteOrder == ByteOrder::kBigEndian ? ByteOrder::kLittleEndian : ByteOrder::kBigEndian;
   EXPECT_EQ("Damaged movie data file " + folder +
@@ -65,9 +67,9 @@ TEST_F(MovieDataFolderTest, DataOfTheOtherByteOrderIsDamaged) {
 
 // Damage met by offset is reported, and the read gives what an absent record
 // gives, so that a program whose reporter returns reads nothing outside.
-TEST_F(MovieDataFolderTest, ReportsDamageMetByOffsetAndReadsItAsEmpty) {
+TEST_F(MovieDataTest, ReportsDamageMetByOffsetAndReadsItAsEmpty) {
   EXPECT_EQ("", damageOf([](MovieDataFiles &f) { f.actorData[48] = 2; }));  // Carmen's count
-  MovieDataFolder data(folder);
+  MovieData data(folder);
   const MovieRecords &records = data.records();
   DamageRecorder damage;
   EXPECT_EQ(0, records.credits(40).size());
@@ -81,6 +83,20 @@ TEST_F(MovieDataFolderTest, ReportsDamageMetByOffsetAndReadsItAsEmpty) {
                 prefix + "/moviedata: the film title at byte -4 lies outside the file",
                 prefix + "/actordata: the record offset at byte 18 lies outside the file"}),
             damage.messages());
+}
+
+// Each file is opened once, without waiting: a named pipe in a file's place
+// counts as a file that did not open, an empty file as one that cannot be read.
+TEST_F(MovieDataTest, OpensWithoutWaitingAndMapsNothingForAnEmptyFile) {
+  ASSERT_EQ(0, mkfifo((folder + "/actordata").c_str(), 0600));
+  writeBytes(folder + "/moviedata", Bytes());
+  MovieData data(folder);
+  EXPECT_FALSE(data.actors().opened());
+  EXPECT_TRUE(data.movies().opened());
+  EXPECT_FALSE(data.opened());
+  EXPECT_EQ(0u, data.movies().bytes(kDataByteOrder).size());
+  EXPECT_EQ("Damaged movie data file " + folder + "/moviedata: the file is empty",
+            data.movies().headerDamage(kDataByteOrder));
 }
 
 }  // namespace
