@@ -25,6 +25,9 @@ DESKS = [  # name, folder, serving options, feedscan's arguments
     ("bounds", "bounds", [], [FEEDS + "fast-feeds.txt"]),
     ("secure", "secure", ["--tls"], [FEEDS + "feeds-moved.txt"]),
     ("twins", "twins", [], []),
+    ("coded", "coded", ["--tls", "--agent-required"], []),
+    ("kinds", "kinds", ["--delay", "0-30", "--seed", "3"], []),
+    ("redirect limits", "redirect-limits", [], []),
     ("news desk", os.path.join("..", "..", "..", "..", "news", "desk"), [], []),
 ]
 
