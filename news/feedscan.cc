@@ -327,9 +327,17 @@ static void IndexThenFinish(rssIndexer *indexer, const std::vector<std::string> 
   prefetcher->Finish();
 }
 
+// The tests' copy can slow the fetching threads down at every hand-over, so
+// that a wrong order shows (FEEDSCAN_HAND_OVER_DELAY_US, the longest pause).
+static void SetTestSeams() {
+  const char *delay = NEWS_TEST_SEAMS ? getenv("FEEDSCAN_HAND_OVER_DELAY_US") : NULL;
+  if (delay != NULL) Prefetcher::DelayHandOversForTesting(atoi(delay));
+}
+
 // The thread package waits for its threads only in RunAllThreads, so the
 // indexing runs in a thread of its own beside the fetchers.
 static void IndexFetchingAhead(rssDatabase *db, const std::vector<std::string> *feeds, int jobs) {
+  SetTestSeams();
   Prefetcher prefetcher(*feeds, jobs);
   rssIndexer indexer = {db, &prefetcher};
   for (int i = 0; i < jobs; i++) {

@@ -104,7 +104,7 @@ void DecodeWhole(ResponseStream *state, BodyCoding coding) {
 }  // namespace
 
 bool ResponseStreamOpen(int sock, TLSSession *, const ResponseBounds *bounds, int idleMillis,
-                        FILE **stream, ResponseStream **state) {
+                        const struct timespec &, FILE **stream, ResponseStream **state) {
   *state = NULL;
   *stream = fdopen(sock, "r+");
   if (*stream == NULL) {

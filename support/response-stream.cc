@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "support/deadline.h"
 #include "support/tls-stream.h"
 
 namespace {
@@ -44,12 +45,6 @@ struct ResponseStream {
 };
 
 namespace {
-
-long MillisUntil(const struct timespec &deadline) {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (deadline.tv_sec - now.tv_sec) * 1000 + (deadline.tv_nsec - now.tv_nsec) / 1000000;
-}
 
 void EndStream(ResponseStream *state, const char *why) {
   state->ended = true;
@@ -98,6 +93,9 @@ size_t ReadFromServer(ResponseStream *state, char *buffer, size_t size) {
   if (got > 0) return static_cast<size_t>(got);
   if (got == -1 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
     EndForTime(state, !deadlineFirst || MillisUntil(state->deadline) > 0);
+  } else if (got == -1 && errno == ETIMEDOUT) {
+    // A secure read runs into the deadline itself, however often data trickled in.
+    EndForTime(state, false);
   } else {
     EndStream(state, NULL);
   }
@@ -214,19 +212,13 @@ int CloseAnswer(void *cookie) {
 }  // namespace
 
 bool ResponseStreamOpen(int sock, TLSSession *session, const ResponseBounds *bounds, int idleMillis,
-                        FILE **stream, ResponseStream **state) {
+                        const struct timespec &deadline, FILE **stream, ResponseStream **state) {
   ResponseStream *made = static_cast<ResponseStream *>(calloc(1, sizeof(ResponseStream)));
   made->sock = sock;
   made->session = session;
   made->bounds = *bounds;
   made->idleMillis = idleMillis;
-  clock_gettime(CLOCK_MONOTONIC, &made->deadline);
-  made->deadline.tv_sec += bounds->totalMillis / 1000;
-  made->deadline.tv_nsec += (bounds->totalMillis % 1000) * 1000000L;
-  if (made->deadline.tv_nsec >= 1000000000L) {
-    made->deadline.tv_sec++;
-    made->deadline.tv_nsec -= 1000000000L;
-  }
+  made->deadline = deadline;
   made->allowed = bounds->headerBytes;
   cookie_io_functions_t functions = {ReadAnswer, WriteRequest, NULL, CloseAnswer};
   *stream = fopencookie(made, "r+", functions);

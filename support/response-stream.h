@@ -7,6 +7,7 @@
 
 #include <stddef.h>
 #include <stdio.h>
+#include <time.h>
 
 #include "support/body-decoder.h"
 
@@ -27,9 +28,10 @@ struct ResponseStream;
 // *stream open for reading and writing, at the header, and *state watching it;
 // closing *stream ends the session and closes sock, and *state outlives it until
 // ResponseStreamFree. False with sock and session closed. A read waits at most
-// idleMillis for data.
+// idleMillis for data, and the answer ends at deadline (on the monotonic clock,
+// fixed when its connection started: bounds->totalMillis after it).
 bool ResponseStreamOpen(int sock, TLSSession *session, const ResponseBounds *bounds, int idleMillis,
-                        FILE **stream, ResponseStream **state);
+                        const struct timespec &deadline, FILE **stream, ResponseStream **state);
 
 // The header has been read to its end: what follows is the body, in coding, with
 // a bound of its own. The stream hands out the body decoded; the bound holds for

@@ -83,6 +83,13 @@ int gPrivateCount = 0;
 pthread_cond_t condition_not_full;
 std::atomic<bool> finished{false};  // read without the lock by the dispatcher
 
+// A registration wakes the dispatcher for a scan at once, rather than at its next
+// one-second tick; gRegistered, guarded by gWakeMutex, keeps a wake that comes
+// during a scan from being lost.
+pthread_mutex_t gWakeMutex = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t gWakeCondition;
+bool gRegistered = false;
+
 [[noreturn]] __attribute__((format(printf, 1, 2))) void ReportFatalError(const char *format, ...) {
   int lastError = errno;
   fputs("Fatal thread error: ", stderr);
@@ -184,6 +191,23 @@ void ThreadAdd(MyThread *thread) {
   thread->threadStart->index = slot;
   gLiveThreadCount++;
   ReleasePrivateLock();
+  pthread_mutex_lock(&gWakeMutex);
+  gRegistered = true;
+  pthread_cond_signal(&gWakeCondition);
+  pthread_mutex_unlock(&gWakeMutex);
+}
+
+// Waits a second, or less when a thread is registered meanwhile.
+void AwaitNextScan() {
+  timespec until;
+  clock_gettime(CLOCK_MONOTONIC, &until);
+  until.tv_sec += 1;
+  pthread_mutex_lock(&gWakeMutex);
+  while (!gRegistered) {
+    if (pthread_cond_timedwait(&gWakeCondition, &gWakeMutex, &until) == ETIMEDOUT) break;
+  }
+  gRegistered = false;
+  pthread_mutex_unlock(&gWakeMutex);
 }
 
 template <size_t>
@@ -250,8 +274,9 @@ bool CreateDetachedThread(pthread_t *id, void *(*body)(void *), void *arg) {
   return status == 0;
 }
 
-// Creates the POSIX threads of registered threads, once a second, holding back
-// a thread while 250 running or newly created threads stand in lower slots.
+// Creates the POSIX threads of registered threads, once a second and whenever a
+// thread is registered, holding back a thread while 250 running or newly created
+// threads stand in lower slots.
 void *ThreadProcessor(void *) {
   while (!finished) {
     int running = 0;
@@ -270,7 +295,7 @@ void *ThreadProcessor(void *) {
       }
     }
     ReleasePrivateLock();
-    sleep(1);
+    AwaitNextScan();
   }
   return NULL;
 }
@@ -347,6 +372,11 @@ void InitThreadPackage(bool traceFlag) {
   pthread_key_create(&gExitKey, ThreadExit);
   pthread_key_create(&gIndexKey, NULL);
   pthread_mutex_init(&gPrivateMutex, NULL);
+  pthread_condattr_t monotonic;
+  pthread_condattr_init(&monotonic);
+  pthread_condattr_setclock(&monotonic, CLOCK_MONOTONIC);
+  pthread_cond_init(&gWakeCondition, &monotonic);
+  pthread_condattr_destroy(&monotonic);
   librarySema = SemaphoreNew("<Library lock>", 1);
   threadsStarted = SemaphoreNew("<Awaiting RunAllThreads()>", 0);
   pthread_t dispatcher;

@@ -168,6 +168,24 @@ TEST_F(ThreadPackageTest, ThreadsRegisteredAfterRunAllThreadsNeverStart) {
       "^$");
 }
 
+// A thread registered after the dispatcher's first scan is created at once, not
+// at its next one-second tick: it reaches the gate within a fraction of that.
+TEST_F(ThreadPackageTest, ARegisteredThreadIsCreatedWithoutWaitingForTheNextScan) {
+  EXPECT_SCENARIO(
+      [] {
+        InitThreadPackage(false);
+        ThreadSleep(200000);
+        auto start = std::chrono::steady_clock::now();
+        ThreadNew("prompt", CountCall, 0);
+        WaitForLine(ListAllSemaphores, GateLine("1 thread"));
+        Expect(std::chrono::steady_clock::now() - start < std::chrono::milliseconds(400),
+               "the registered thread waited for the dispatcher's next scan");
+        RunAllThreads();
+        Expect(gCalls == 1, "the thread did not run");
+      },
+      "^$");
+}
+
 // With 300 threads registered, the dispatcher creates those in slots 0 to 249
 // (which wait at the gate) and holds the rest until a lower one has ended.
 std::atomic<int> gEnded{0};

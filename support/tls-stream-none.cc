@@ -2,7 +2,8 @@
 // a TLS session, so secure addresses are refused with the reason.
 #include "support/tls-stream.h"
 
-bool TLSSessionOpen(int, const char *, TLSSession **session, std::string *err) {
+bool TLSSessionOpen(int, const char *, int, const struct timespec &, TLSSession **session,
+                    std::string *err) {
   *session = NULL;
   *err = "this build fetches http:// addresses only";
   return false;

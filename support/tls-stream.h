@@ -6,6 +6,7 @@
 #define SUPPORT_TLS_STREAM_H_
 
 #include <sys/types.h>
+#include <time.h>
 
 #include <string>
 
@@ -14,11 +15,15 @@ struct TLSSession;
 // Starts a session over sock with host, a name or a numeric address, which is
 // sent as the server name (names only) and checked against the certificate.
 // True with *session open; false with *err saying why (the certificate's fault
-// by name). sock stays the caller's either way.
-bool TLSSessionOpen(int sock, const char *host, TLSSession **session, std::string *err);
+// by name). sock stays the caller's either way, and is left non-blocking. The
+// handshake and every later read and write wait at most idleMillis for the
+// server, and none goes on past deadline (on the monotonic clock).
+bool TLSSessionOpen(int sock, const char *host, int idleMillis, const struct timespec &deadline,
+                    TLSSession **session, std::string *err);
 
 // Reads at most size bytes: their count, 0 at the end of the answer, or -1 when
-// the session broke or the socket's receive time-out passed (errno EAGAIN then).
+// the session broke (errno EAGAIN when the server was silent for the idle
+// time-out, ETIMEDOUT when the deadline passed).
 ssize_t TLSSessionRead(TLSSession *session, char *buffer, size_t size);
 
 // Writes at most size bytes: their count, or 0 when the session is broken.

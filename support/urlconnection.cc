@@ -17,6 +17,7 @@
 #include <string>
 
 #include "support/body-decoder.h"
+#include "support/deadline.h"
 #include "support/platform.h"
 #include "support/response-stream.h"
 #include "support/solaris-netdb.h"
@@ -113,7 +114,9 @@ bool SetIdleTimeout(int sock, int timeoutMillis) {
          setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit)) == 0;
 }
 
-int OpenSocket(const url *u) {
+// The connect gives up at its own time-out, or at the answer's deadline if that
+// comes first.
+int OpenSocket(const url *u, const struct timespec &deadline) {
   int sock = socket(AF_INET, SOCK_STREAM, 0);
   if (sock == -1) return kOpenSocketFailed;
   struct sockaddr_in address;
@@ -122,7 +125,7 @@ int OpenSocket(const url *u) {
   address.sin_port = htons(u->port);
   bool reached = (inet_pton(AF_INET, u->serverName, &address.sin_addr) == 1 ||
                   LookUpHost(u->serverName, &address.sin_addr)) &&
-                 ConnectWithin(sock, &address, ConnectTimeoutMillis()) &&
+                 ConnectWithin(sock, &address, WaitMillis(deadline, ConnectTimeoutMillis())) &&
                  SetIdleTimeout(sock, IdleReadTimeoutMillis());
   if (!reached) {
     close(sock);
@@ -236,19 +239,21 @@ void ParseHTTPResponseHeader(urlconnection *urlconn, BodyCoding *coding) {
 
 void URLConnectionNew(urlconnection *urlconn, const url *u) {
   memset(urlconn, 0, sizeof(*urlconn));
-  int sock = OpenSocket(u);
+  const struct timespec deadline = DeadlineAfter(gBounds.totalMillis);
+  int sock = OpenSocket(u, deadline);
   if (sock == kOpenSocketFailed) return;
   TLSSession *session = NULL;
   if (u->scheme == kSchemeHttps) {
     std::string problem;
-    if (!TLSSessionOpen(sock, u->serverName, &session, &problem)) {
+    if (!TLSSessionOpen(sock, u->serverName, IdleReadTimeoutMillis(), deadline, &session,
+                        &problem)) {
       close(sock);
       urlconn->secureFailure = strdup(problem.c_str());
       return;
     }
   }
-  if (!ResponseStreamOpen(sock, session, &gBounds, IdleReadTimeoutMillis(), &urlconn->dataStream,
-                          &urlconn->bounds)) {
+  if (!ResponseStreamOpen(sock, session, &gBounds, IdleReadTimeoutMillis(), deadline,
+                          &urlconn->dataStream, &urlconn->bounds)) {
     return;
   }
   bool sent = session != NULL ? RequestSecureResource(urlconn->dataStream, u)

@@ -48,6 +48,7 @@ class ScriptedServer {
     kReplyThenStall,   // read the request, send the reply, keep the connection open
     kReplyThenFlood,   // read the request, send the reply, then the filler over and over
     kReplyThenDrip,    // as kReplyThenFlood, but a byte every kDripMillis
+    kDripAtOnce,       // send the filler a byte every kDripMillis, reading nothing
   };
   static constexpr int kDripMillis = 50;
 
@@ -96,11 +97,14 @@ class ScriptedServer {
       setsockopt(sock, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
     }
     std::string request;
-    if (behaviour_ != kCloseAtOnce && behaviour_ != kResetMidRequest) {
+    if (behaviour_ != kCloseAtOnce && behaviour_ != kResetMidRequest && behaviour_ != kDripAtOnce) {
       request = ReadRequest(sock);
       send(sock, reply_.data(), reply_.size(), MSG_NOSIGNAL);
     }
-    if (behaviour_ == kReplyThenFlood || behaviour_ == kReplyThenDrip) SendFillerUntilClosed(sock);
+    if (behaviour_ == kReplyThenFlood || behaviour_ == kReplyThenDrip ||
+        behaviour_ == kDripAtOnce) {
+      SendFillerUntilClosed(sock);
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     request_ = request;
     answered_ = true;
@@ -115,7 +119,7 @@ class ScriptedServer {
     size_t next = 0;
     while (std::chrono::steady_clock::now() < stop) {
       ssize_t sent;
-      if (behaviour_ == kReplyThenDrip) {
+      if (behaviour_ == kReplyThenDrip || behaviour_ == kDripAtOnce) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kDripMillis));
         sent = send(sock, filler_.data() + next, 1, MSG_NOSIGNAL);
         next = (next + 1) % filler_.size();
@@ -587,6 +591,25 @@ TEST_F(BoundedURLConnectionTest, SilenceAfterTheStatusLineCostsOneTimeOut) {
   EXPECT_GE(elapsed, kTestTimeoutMillis / 1000.0 * 0.9);
   EXPECT_LT(elapsed, kTestTimeoutMillis / 1000.0 * 1.5);
   EXPECT_STREQ(URLConnectionCut(&connection_), "no data for 0.3 s");
+  URLConnectionDispose(&connection_);
+}
+
+// A server that answers the TLS handshake a byte at a time, each well within the
+// idle time-out (the start of a record that never completes): the handshake
+// ends at the answer's total limit, as a failed secure connection.
+TEST_F(BoundedURLConnectionTest, TrickledHandshakeEndsAtTheTotalLimit) {
+  if (kSolarisBuild) GTEST_SKIP() << "the Solaris build fetches http:// addresses only";
+  const std::string recordStart("\x16\x03\x03\x40\x00", 5);
+  ScriptedServer server(ScriptedServer::kDripAtOnce, "", recordStart + std::string(4096, 'x'));
+  auto start = std::chrono::steady_clock::now();
+  Fetch("https://" + server.Address("/secure"));
+  double elapsed = SecondsSince(start);
+  EXPECT_GE(elapsed, kTestBounds.totalMillis / 1000.0 * 0.9);
+  EXPECT_LT(elapsed, kTestBounds.totalMillis / 1000.0 + 1.0);
+  EXPECT_EQ(connection_.responseCode, 0);
+  ASSERT_NE(connection_.secureFailure, nullptr);
+  EXPECT_STREQ(connection_.secureFailure,
+               "TLS handshake failed: not done within the answer's time");
   URLConnectionDispose(&connection_);
 }
 

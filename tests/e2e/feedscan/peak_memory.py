@@ -5,9 +5,11 @@ usage: peak_memory.py LIMIT_MIB -- COMMAND...
 
 The command inherits standard input, output and error. Its exit status is passed
 on; if it used more than LIMIT_MIB mebibytes at its peak, a line on standard
-error says how much, and the status is 1. AddressSanitizer's quarantine, where a
-sanitized build keeps freed memory aside to catch late uses, is switched off for
-the command: that memory is the sanitizer's, not the command's.
+error says how much, and the status is 1. What AddressSanitizer keeps for itself
+is switched off for the command: its quarantine, where a sanitized build keeps
+freed memory aside to catch late uses (also each thread's), the stack trace it
+records with every allocation, and its delay in handing freed memory back to the
+system. That memory is the sanitizer's, not the command's.
 """
 
 import os
@@ -20,7 +22,9 @@ def main():
         sys.exit(__doc__)
     limit = float(sys.argv[1])
     env = dict(os.environ)
-    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "quarantine_size_mb=0"]))
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [
+        env.get("ASAN_OPTIONS"), "quarantine_size_mb=0", "thread_local_quarantine_size_kb=0",
+        "malloc_context_size=0", "allocator_release_to_os_interval_ms=0"]))
     process = subprocess.Popen(sys.argv[3:], env=env)
     _, status, usage = os.wait4(process.pid, 0)
     peak = usage.ru_maxrss / 1024  # kibibytes on Linux

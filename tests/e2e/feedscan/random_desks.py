@@ -8,8 +8,9 @@ Each desk has a few feeds whose items name articles drawn from a small pool, so
 that titles and addresses repeat (the seen-before rules), with articles and
 feeds that are missing, redirected (followed or not, in chains and loops) or
 broken off, served by scripts/newsdesk with random delays. For each seed it
-prints "seed N: the same transcript" when --jobs 1, 4 and 16 print the same, and
-otherwise the difference; the exit status is 1 if any seed differs.
+prints "seed N: the same transcript and requests" when --jobs 1, 4 and 16 print
+the same and ask the desk for the same documents as often, and otherwise the
+difference; the exit status is 1 if any seed differs.
 """
 
 import os
@@ -75,13 +76,14 @@ def main():
             invent_desk(desk, random.Random(int(seed)))
             run = subprocess.run(
                 [sys.executable, os.path.join(HERE, "serve_and_run.py"), "newsdesk", desk,
-                 "--delay", "0-15", "--seed", seed, "--", sys.executable,
+                 "--delay", "0-15", "--seed", seed, "--log-requests", "--", sys.executable,
                  os.path.join(HERE, "same_for_all_jobs.py"), "1,4,16", "--", feedscan],
                 input=queries.encode(), capture_output=True)
         report = run.stdout.decode(errors="backslashreplace")
         if run.returncode == 0 and report.endswith(
-                "--jobs 4: the same transcript\n--jobs 16: the same transcript\n"):
-            print(f"seed {seed}: the same transcript")
+                "--jobs 4: the same transcript\n--jobs 4: the same requests\n"
+                "--jobs 16: the same transcript\n--jobs 16: the same requests\n"):
+            print(f"seed {seed}: the same transcript and requests")
         else:
             print(f"seed {seed}: another transcript\n{report}{run.stderr.decode()}")
             status = 1

@@ -18,6 +18,9 @@ one that has expired; @MISNAMED_SERVER@ one for another name; @UNTRUSTED_SERVER@
 one from an authority the command does not trust. The command gets SSL_CERT_FILE
 naming the test authority. With --tls-as-plain the same servers answer plain
 HTTP, and each placeholder stands for "http://" and the address.
+
+The option --log-requests (newsdesk only) has the server log every request it
+receives to a file whose name the command gets in NEWSDESK_REQUEST_LOG.
 """
 
 import os
@@ -171,6 +174,10 @@ def main():
     with tempfile.TemporaryDirectory(prefix="desk-") as work:
         env = dict(os.environ)
         secure = []
+        if "--log-requests" in options:
+            options.remove("--log-requests")
+            env["NEWSDESK_REQUEST_LOG"] = os.path.join(work, "requests.log")
+            options += ["--log-requests", env["NEWSDESK_REQUEST_LOG"]]
         if "--tls" in options:
             options.remove("--tls")
             env["SSL_CERT_FILE"], servers = make_certificates(work)
