@@ -8,10 +8,11 @@ set(suite_share "${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME}")
 install(TARGETS castlist_installed castchain_installed castdb grammagen feedscan sumpairs
         RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
-# Without castdb's notes that the lists agree: they name the built files, and a
-# copy voids them.
+# Without castdb's notes that the lists agree and its name indexes: they name
+# the built files, and a copy voids them.
 install(DIRECTORY "${CMAKE_BINARY_DIR}/movies/installed-data/"
-        DESTINATION "${suite_share}/moviedata" PATTERN ".lists-agree" EXCLUDE)
+        DESTINATION "${suite_share}/moviedata" PATTERN ".lists-agree" EXCLUDE
+        PATTERN ".name-index" EXCLUDE)
 install(DIRECTORY "${CMAKE_SOURCE_DIR}/grammar/samples/"
         DESTINATION "${suite_share}/grammars" FILES_MATCHING PATTERN "*.grammar")
 install(DIRECTORY "${CMAKE_SOURCE_DIR}/news/desk/" DESTINATION "${suite_share}/newsdesk")

@@ -5,12 +5,12 @@
 // to itself whole.
 #include <stddef.h>
 #include <stdint.h>
-#include <zlib.h>
 
 #include <string>
 
 #include "fuzz/fuzz-support.h"
 #include "support/body-decoder.h"
+#include "support/body-decoder_testing.h"
 
 namespace {
 
@@ -44,19 +44,9 @@ Decoded decode(BodyCoding coding, const std::string &input, size_t inPiece, size
   return result;
 }
 
+// data in content, raw deflate rather than the zlib wrapping where rawDeflate.
 std::string compressed(const std::string &data, ContentCoding content, bool rawDeflate) {
-  int windowBits = content == kContentGzip ? 15 + 16 : rawDeflate ? -15 : 15;
-  z_stream stream = {};
-  deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&stream, data.size()) + 32, '\0');
-  stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
-  stream.avail_in = static_cast<uInt>(data.size());
-  stream.next_out = reinterpret_cast<Bytef *>(&out[0]);
-  stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
+  return Compressed(data, content == kContentGzip ? 15 + 16 : rawDeflate ? -15 : 15);
 }
 
 // data in chunks whose sizes come from the bytes of data itself, each size line

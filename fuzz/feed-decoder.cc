@@ -7,7 +7,6 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
-#include <unicode/utf8.h>
 
 #include <string>
 
@@ -39,17 +38,6 @@ std::string decode(std::string body, const char *charset, size_t piece, int *mod
   return text;
 }
 
-bool isUtf8(const std::string &text) {
-  const uint8_t *bytes = reinterpret_cast<const uint8_t *>(text.data());
-  int32_t length = static_cast<int32_t>(text.size());
-  for (int32_t i = 0; i < length;) {
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -59,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   int mode, pieceMode;
   std::string whole = decode(body, charset, 4096, &mode);
   if (decode(body, charset, 0, &pieceMode) != whole) fuzzFault("pieces change the text");
-  if (mode == feedDecoder::kConverting && !isUtf8(whole)) fuzzFault("converted text not UTF-8");
+  if (mode == feedDecoder::kConverting && !fuzzIsUtf8(whole)) fuzzFault("converted text not UTF-8");
 
   const std::string declared = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body;
   if (decode(declared, charset, 4096, &mode) != declared) fuzzFault("UTF-8 changed");

@@ -70,14 +70,7 @@ bool isPlainUtf8(const std::string &text) {
       text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     return false;
   }
-  const uint8_t *bytes = reinterpret_cast<const uint8_t *>(text.data());
-  int32_t length = static_cast<int32_t>(text.size());
-  for (int32_t i = 0; i < length;) {
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
+  return fuzzIsUtf8(text);
 }
 
 }  // namespace

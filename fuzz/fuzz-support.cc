@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unicode/utf8.h>
 
 namespace {
 
@@ -43,4 +44,15 @@ void writeScratchFile(const std::string &path, const uint8_t *data, size_t size)
 void fuzzFault(const std::string &what) {
   fprintf(stderr, "broken property: %s\n", what.c_str());
   abort();
+}
+
+bool fuzzIsUtf8(const std::string &text) {
+  const uint8_t *bytes = reinterpret_cast<const uint8_t *>(text.data());
+  int32_t length = static_cast<int32_t>(text.size());
+  for (int32_t i = 0; i < length;) {
+    UChar32 c;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) return false;
+  }
+  return true;
 }

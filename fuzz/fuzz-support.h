@@ -16,6 +16,9 @@ const std::string &scratchFolder();
 // written is reported as a fault, since the run would test nothing.
 void writeScratchFile(const std::string &path, const uint8_t *data, size_t size);
 
+// True when text is well-formed UTF-8.
+bool fuzzIsUtf8(const std::string &text);
+
 // Writes "broken property: <what>" on standard error and aborts, which the fuzzer
 // records as a crash together with the input.
 [[noreturn]] void fuzzFault(const std::string &what);

@@ -6,8 +6,14 @@
 #include "fuzz/fuzz-support.h"
 #include "movies/castdb/movie-data-check.h"
 #include "movies/castdb/movie-data-writer.h"
+#include "movies/imdb-utils.h"
 #include "movies/imdb.h"
 #include "movies/records/movie-data.h"
+
+// The movie library's build settings, which a program's main file gives: the
+// targets read only the folders they write, never a data root.
+const char kMovieDataRoot[] = "";
+const char kMovieDataRootBesideProgram[] = "";
 
 namespace {
 

@@ -17,8 +17,8 @@
 //                                            accents and apostrophes
 //
 // A run that fails leaves the data it found as it was; a run that replaced the
-// data says so with status 0, even when the note that the lists agree could not
-// be written.
+// data says so with status 0, even when the note that the lists agree or the
+// name index could not be written.
 #include <errno.h>
 #include <inttypes.h>
 #include <stdint.h>
@@ -35,6 +35,7 @@
 #include "movies/castdb/movie-credits.h"
 #include "movies/castdb/movie-data-check.h"
 #include "movies/castdb/movie-data-writer.h"
+#include "movies/castdb/name-index.h"
 #include "movies/castdb/name-search.h"
 #include "movies/castdb/synthetic-credits.h"
 #include "movies/castdb/title-import.h"
@@ -80,6 +81,10 @@ static int writeDatabase(const MovieCredits &credits, const std::string &dataRoo
   if (!noteProblem.empty()) {
     fprintf(stderr, "castdb: warning: %s; castchain will check the lists itself\n",
             noteProblem.c_str());
+  }
+  // Like the note, the index only saves work: find reads every name without it.
+  if (!writeNameIndexes(dataRoot, &problem)) {
+    fprintf(stderr, "castdb: warning: %s; find will read every name\n", problem.c_str());
   }
   return 0;
 }
@@ -227,7 +232,8 @@ static void printFound(const char *singular, const char *plural, const FoundName
   for (const std::string &name : found.shown) printf("  %s\n", name.c_str());
 }
 
-// castdb find: reads the names from the mapped files; nothing is built.
+// castdb find: reads the names from the mapped files, through the name index
+// that build, import and synth leave beside them while it names the files.
 static int find(int argc, char **argv) {
   uint64_t limit = kDefaultFindLimit;
   int first = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "movies/castdb/name-index.h"
 #include "movies/records/movie-data.h"
 
 // 0x20 for each letter a to z of a folded text, 0 for any other byte.
@@ -301,65 +302,105 @@ ScannedName scanName(const unsigned char *start, const unsigned char *end,
   return {p, (bits & kEveryByte(0x80)) == 0, true, punctuation != 0};
 }
 
-// Ranks every record name of one data file; `isMovieFile` tells whether a year
-// byte follows each name. Only names beyond ASCII or with an apostrophe or a
-// hyphen go through the folder, and only names that may hold the longest word
-// are checked for every word.
-// False with `err` when the file's names lie outside it or folding fails.
-bool rankNames(const MovieData::File &file, const std::string &path, ByteOrder order,
-               bool isMovieFile, const NameQuery &query, TextFolder *folder, BestCandidates *best,
-               std::string *err) {
-  DataBytes bytes = file.bytes(order);
-  int32_t count;
-  if (!bytes.readInt32(0, &count) || count < 0 || !bytes.holds(4, int64_t{4} * count)) {
-    *err = path + ": its header count does not fit the file (damaged, or of the other byte order)";
-    return false;
-  }
-  const unsigned char *data = bytes.at(0);
-  const unsigned char *fileEnd = data + bytes.size();
-  WordStartFilter filter(query.longestWord(), query.longestWordCaseBits());
-  std::string folded, foldedBase;
-  for (int32_t i = 0; i < count; i++) {
-    int32_t offset = decodeOffset(data + 4 + int64_t{4} * i, order);
-    // A year byte, when there is one, must follow the NUL inside the file.
-    const unsigned char *end = fileEnd - (isMovieFile ? 1 : 0);
-    if (offset < 0 || offset >= end - data) return damagedRecord(path, i, err);
-    const unsigned char *start = data + offset;
-    ScannedName scanned = scanName(start, end, filter);
+// Ranks the record names of one data file by their table entries; `isMovieFile`
+// tells whether a year byte follows each name. Only names beyond ASCII or with
+// an apostrophe or a hyphen go through the folder, and only names that may hold
+// the longest word are checked for every word.
+class NameRanker {
+ public:
+  NameRanker(const DataBytes &bytes, const std::string &path, bool isMovieFile,
+             const NameQuery &query, TextFolder *folder, BestCandidates *best)
+      : path_(path),
+        isMovieFile_(isMovieFile),
+        query_(query),
+        folder_(folder),
+        best_(best),
+        data_(bytes.at(0)),
+        // A year byte, when there is one, must follow the NUL inside the file.
+        end_(bytes.at(0) + bytes.size() - (isMovieFile ? 1 : 0)),
+        order_(bytes.order()),
+        filter_(query.longestWord(), query.longestWordCaseBits()) {}
+
+  // Ranks the name of table entry `entry`, which the file's header count must
+  // cover. False with `err` when its record lies outside the file or folding
+  // fails.
+  bool rank(int32_t entry, std::string *err) {
+    int32_t offset = decodeOffset(data_ + 4 + int64_t{4} * entry, order_);
+    if (offset < 0 || offset >= end_ - data_) return damagedRecord(path_, entry, err);
+    const unsigned char *start = data_ + offset;
+    ScannedName scanned = scanName(start, end_, filter_);
     const unsigned char *p = scanned.nul;
-    if (p == end) return damagedRecord(path, i, err);
-    if (scanned.ascii && !scanned.punctuated && !scanned.mayHoldWord) continue;
+    if (p == end_) return damagedRecord(path_, entry, err);
+    if (scanned.ascii && !scanned.punctuated && !scanned.mayHoldWord) return true;
     std::string_view name(reinterpret_cast<const char *>(start), p - start);
     // An ASCII name is matched as it is stored (see holdsWord).
     std::string_view foldedName = name;
     if (!scanned.ascii || scanned.punctuated) {
-      if (!folder->fold(name, &folded, err)) return false;
-      normalizePunctuation(&folded);
-      foldedName = folded;
+      if (!folder_->fold(name, &folded_, err)) return false;
+      normalizePunctuation(&folded_);
+      foldedName = folded_;
     }
-    if (!query.holdsEveryWord(foldedName)) continue;
+    if (!query_.holdsEveryWord(foldedName)) return true;
     // Only a name that starts with the words can rank above kContains.
-    if (!best->mightKeep(query.startsWithWords(foldedName) ? NameRank::kExact
-                                                           : NameRank::kContains)) {
-      best->count();
-      continue;
+    if (!best_->mightKeep(query_.startsWithWords(foldedName) ? NameRank::kExact
+                                                             : NameRank::kContains)) {
+      best_->count();
+      return true;
     }
     unsigned numeral;
     std::string_view base = name.substr(0, namesakeBaseLength(name, &numeral));
-    if (!folder->fold(base, &foldedBase, err)) return false;
-    normalizePunctuation(&foldedBase);
-    int year = isMovieFile ? yearOfYearByte(p[1]) : 0;
-    best->add({query.rank(foldedBase, foldedName), foldedBase, numeral, year, name});
+    if (!folder_->fold(base, &foldedBase_, err)) return false;
+    normalizePunctuation(&foldedBase_);
+    int year = isMovieFile_ ? yearOfYearByte(p[1]) : 0;
+    best_->add({query_.rank(foldedBase_, foldedName), foldedBase_, numeral, year, name});
+    return true;
   }
-  return true;
+
+ private:
+  const std::string &path_;
+  bool isMovieFile_;
+  const NameQuery &query_;
+  TextFolder *folder_;
+  BestCandidates *best_;
+  const unsigned char *data_;
+  const unsigned char *end_;
+  ByteOrder order_;
+  WordStartFilter filter_;
+  std::string folded_, foldedBase_;
+};
+
+// The file's header count, or -1 with `err` when it does not fit the file.
+int32_t entryCount(const DataBytes &bytes, const std::string &path, std::string *err) {
+  int32_t count;
+  if (!bytes.readInt32(0, &count) || count < 0 || !bytes.holds(4, int64_t{4} * count)) {
+    *err = path + ": its header count does not fit the file (damaged, or of the other byte order)";
+    return -1;
+  }
+  return count;
 }
 
+// Searches one file: the table entries `entries` when the index gave them
+// (`indexed`), else every entry.
 bool searchFile(const MovieData::File &file, ByteOrder order, bool isMovieFile,
-                const NameQuery &query, TextFolder *folder, size_t limit, FoundNames *found,
-                std::string *err) {
+                const NameQuery &query, TextFolder *folder, size_t limit, bool indexed,
+                const std::vector<uint32_t> &entries, FoundNames *found, std::string *err) {
   if (!searchable(file, err)) return false;
+  DataBytes bytes = file.bytes(order);
+  int32_t count = entryCount(bytes, file.path(), err);
+  if (count < 0) return false;
   BestCandidates best(limit);
-  if (!rankNames(file, file.path(), order, isMovieFile, query, folder, &best, err)) return false;
+  NameRanker ranker(bytes, file.path(), isMovieFile, query, folder, &best);
+  if (indexed) {
+    for (uint32_t entry : entries) {
+      // An index that names an entry beyond the file is of no use.
+      if (entry >= static_cast<uint32_t>(count)) return damagedRecord(file.path(), entry, err);
+      if (!ranker.rank(static_cast<int32_t>(entry), err)) return false;
+    }
+  } else {
+    for (int32_t i = 0; i < count; i++) {
+      if (!ranker.rank(i, err)) return false;
+    }
+  }
   found->total = best.total();
   found->shown.clear();
   for (const Candidate &candidate : best.best()) {
@@ -380,6 +421,11 @@ bool searchNames(const std::string &dataDir, ByteOrder order, const NameQuery &q
   }
   // Both files are opened once, without waiting, before either is searched.
   MovieData data(dataDir, order);
-  return searchFile(data.actors(), order, false, query, folder, limit, &result->performers, err) &&
-         searchFile(data.movies(), order, true, query, folder, limit, &result->films, err);
+  NameIndex index;
+  NameIndex::Entries entries;
+  bool indexed = index.open(dataDir, data) && index.entriesHolding(query.words(), &entries);
+  return searchFile(data.actors(), order, false, query, folder, limit, indexed, entries.performers,
+                    &result->performers, err) &&
+         searchFile(data.movies(), order, true, query, folder, limit, indexed, entries.films,
+                    &result->films, err);
 }

@@ -38,6 +38,9 @@ class NameQuery {
   // best.
   bool startsWithWords(std::string_view name) const;
 
+  // The folded words, each without blanks, in the order typed.
+  const std::vector<std::string> &words() const { return words_; }
+
   // True when no word holds anything once folded (say, only marks).
   bool empty() const { return words_.empty(); }
 
@@ -78,9 +81,11 @@ struct NameSearchResult {
 };
 
 // Searches <dataDir>/actordata and <dataDir>/moviedata, read in `order`, for
-// `query`, keeping at most `limit` names of each kind. Returns false with `err`
-// naming the file when a file cannot be mapped or its names lie outside it, or
-// when the query is empty.
+// `query`, keeping at most `limit` names of each kind: through castdb's name
+// index when one there names the files as they are (name-index) and can answer
+// the words, else by reading every name, with the same answers. Returns false
+// with `err` naming the file when a file cannot be mapped or its names lie
+// outside it, or when the query is empty.
 bool searchNames(const std::string &dataDir, ByteOrder order, const NameQuery &query,
                  TextFolder *folder, size_t limit, NameSearchResult *result, std::string *err);
 

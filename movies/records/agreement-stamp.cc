@@ -9,10 +9,8 @@
 
 #include "support/regular-file.h"
 
-// File times tick coarsely (every few milliseconds): a file written again in
-// the tick of its last change keeps its change time. So the note counts only
-// when it was written in a later tick than both files last changed: any later
-// change to a file then gives it a change time no earlier than the note's,
+// A note written in a later tick than both files last changed stays true: any
+// later change to a file gives it a change time no earlier than the note's,
 // which voids the note even when the tick is the note's own.
 
 namespace {
@@ -34,13 +32,7 @@ std::string describe(const struct stat &status) {
 }
 
 std::string noteFor(const struct stat &actors, const struct stat &movies) {
-  return "lists agree\nactordata " + describe(actors) + "\nmoviedata " + describe(movies) + "\n";
-}
-
-// Whether a note last modified at `noteTime` came after both files' changes.
-bool writtenAfter(const struct timespec &noteTime, const struct stat &actors,
-                  const struct stat &movies) {
-  return earlier(actors.st_ctim, noteTime) && earlier(movies.st_ctim, noteTime);
+  return "lists agree\n" + dataFilesIdentity(actors, movies);
 }
 
 bool failed(const std::string &what, std::string *problem) {
@@ -67,6 +59,15 @@ bool writeNote(const std::string &path, const std::string &note, struct stat *wr
 
 }  // namespace
 
+std::string dataFilesIdentity(const struct stat &actors, const struct stat &movies) {
+  return "actordata " + describe(actors) + "\nmoviedata " + describe(movies) + "\n";
+}
+
+bool writtenAfterDataFiles(const struct timespec &noteTime, const struct stat &actors,
+                           const struct stat &movies) {
+  return earlier(actors.st_ctim, noteTime) && earlier(movies.st_ctim, noteTime);
+}
+
 bool writeAgreementStamp(const std::string &folder, std::string *problem) {
   struct stat actors, movies;
   if (stat((folder + "/actordata").c_str(), &actors) != 0 ||
@@ -79,7 +80,7 @@ bool writeAgreementStamp(const std::string &folder, std::string *problem) {
   for (int attempt = 0; attempt < 500; attempt++) {
     struct stat written;
     if (!writeNote(path, note, &written, problem)) return false;
-    if (writtenAfter(written.st_mtim, actors, movies)) return true;
+    if (writtenAfterDataFiles(written.st_mtim, actors, movies)) return true;
     const struct timespec kWait = {0, 2000000};
     nanosleep(&kWait, nullptr);
   }
@@ -106,5 +107,5 @@ bool agreementStamped(const std::string &folder, int actorsFd, int moviesFd) {
   }
   close(fd);
   return status && got == 0 && contents == expected &&
-         writtenAfter(noteStatus.st_mtim, actors, movies);
+         writtenAfterDataFiles(noteStatus.st_mtim, actors, movies);
 }

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "movies/records/record-identity.h"
-#include "movies/records/slot-set.h"
 
 namespace {
 
@@ -52,8 +51,6 @@ void forEachCastEntry(const MovieRecords &records, const std::vector<int32_t> &f
   }
 }
 
-int32_t offsetOfSlot(int64_t slot) { return static_cast<int32_t>(slot * 4); }
-
 // A co-star as the plain map of co-stars has them, one per name: the record that
 // getCredits of the name reads, or, for a name that no lookup finds, the first
 // cast entry that bears it.
@@ -62,21 +59,33 @@ struct Identity {
   bool unlisted;
 };
 
-// The co-stars' records, in the order of their offsets.
-std::vector<int32_t> slotsOf(const SlotSet &set, size_t fromStart, size_t fromEnd) {
-  std::vector<int32_t> head, tail;
-  for (int64_t slot = set.firstFrom(0); slot >= 0 && head.size() < fromStart;
-       slot = set.firstFrom(static_cast<uint32_t>(slot + 1))) {
-    head.push_back(offsetOfSlot(slot));
+// Sorts `offsets`, none negative, and keeps each once. A prolific performer
+// meets hundreds of thousands of cast entries: those are sorted by their bytes,
+// in three passes of 11 bits, several times faster than by comparisons.
+void sortDistinct(std::vector<int32_t> *offsets) {
+  const size_t kRadixFrom = 4096;
+  if (offsets->size() < kRadixFrom) {
+    std::sort(offsets->begin(), offsets->end());
+  } else {
+    std::vector<int32_t> other(offsets->size());
+    for (int shift = 0; shift < 33; shift += 11) {
+      size_t counts[2048 + 1] = {};
+      for (int32_t offset : *offsets) counts[(static_cast<uint32_t>(offset) >> shift & 2047) + 1]++;
+      for (size_t digit = 1; digit <= 2048; digit++) counts[digit] += counts[digit - 1];
+      for (int32_t offset : *offsets)
+        other[counts[static_cast<uint32_t>(offset) >> shift & 2047]++] = offset;
+      offsets->swap(other);
+    }
   }
-  for (int64_t slot = set.lastBefore(UINT32_MAX); slot >= 0 && tail.size() < fromEnd;
-       slot = set.lastBefore(static_cast<uint32_t>(slot))) {
-    tail.push_back(offsetOfSlot(slot));
-  }
-  // When the two ends meet, keep each record once.
-  while (!tail.empty() && !head.empty() && tail.back() <= head.back()) tail.pop_back();
-  head.insert(head.end(), tail.rbegin(), tail.rend());
-  return head;
+  offsets->erase(std::unique(offsets->begin(), offsets->end()), offsets->end());
+}
+
+// The first `fromStart` and the last `fromEnd` of the sorted `offsets`, each once.
+std::vector<int32_t> endsOf(const std::vector<int32_t> &offsets, size_t fromStart, size_t fromEnd) {
+  if (fromStart + fromEnd >= offsets.size()) return offsets;
+  std::vector<int32_t> ends(offsets.begin(), offsets.begin() + fromStart);
+  ends.insert(ends.end(), offsets.end() - fromEnd, offsets.end());
+  return ends;
 }
 
 }  // namespace
@@ -88,29 +97,32 @@ CostarTally tallyCostars(const MovieRecords &records, int32_t actorOffset, size_
   // every other record as well would cost more.
   RecordIdentity identity(records, schedule);
   std::vector<int32_t> films = distinctFilms(records, identity, actorOffset);
-  SlotSet entries(records.actorSlots());
-  // A performer with films all over the movie file: its pages, and those of the
-  // co-star set, are mapped in one go rather than faulted in one by one.
+  // A performer with films all over the movie file: its pages are mapped in one
+  // go rather than faulted in one by one.
   if (!films.empty() && int64_t{films.back()} - films.front() <=
                             kDenseFilmSpacing * static_cast<int64_t>(films.size())) {
     records.mapMoviesAhead(films.front(), films.back());
-    entries.prefault();
   }
-  size_t numEntries = 0;
+  // The cast entries met, sorted and each kept once: memory and work follow the
+  // casts read, not the size of the actor file. An entry goes through its slot,
+  // which reports one that is no record.
+  std::vector<int32_t> entries;
+  size_t numCastEntries = 0;
+  for (int32_t film : films) numCastEntries += static_cast<size_t>(records.cast(film).size());
+  entries.reserve(numCastEntries);
   forEachCastEntry(records, films, actorOffset, [&](int32_t costar, size_t) {
-    if (entries.insert(records.actorSlot(costar))) numEntries++;
+    entries.push_back(static_cast<int32_t>(records.actorSlot(costar) * 4));
   });
+  sortDistinct(&entries);
 
   // Each cast entry taken as the performer its name's lookup gives: namesakes
   // are one co-star, and the performer's own namesakes none.
-  SlotSet listed(records.actorSlots());
-  size_t numListed = 0;
+  std::vector<int32_t> listed;
   std::vector<std::pair<int32_t, int32_t>> namesakes;         // (cast entry, its record)
   std::map<std::string_view, std::vector<int32_t>> unlisted;  // name -> cast entries
-  if (numEntries > kTableEntriesPerLookup) listed.prefault();
-  for (int64_t slot = entries.firstFrom(0); slot >= 0;
-       slot = entries.firstFrom(static_cast<uint32_t>(slot + 1))) {
-    int32_t entry = offsetOfSlot(slot);
+  for (size_t i = 0; i < entries.size(); i++) {
+    if (i + kLookAhead < entries.size()) identity.prefetchActor(entries[i + kLookAhead]);
+    int32_t entry = entries[i];
     int32_t found = identity.actor(entry);
     if (found == actorOffset) continue;
     if (found < 0) {
@@ -118,8 +130,10 @@ CostarTally tallyCostars(const MovieRecords &records, int32_t actorOffset, size_
       continue;
     }
     if (found != entry) namesakes.push_back({entry, found});
-    if (listed.insert(records.actorSlot(found))) numListed++;
+    listed.push_back(found);
   }
+  sortDistinct(&listed);
+  size_t numListed = listed.size();
   size_t count = numListed + unlisted.size();
 
   // The ends of the list in name order. The table's records are in name order,
@@ -127,8 +141,8 @@ CostarTally tallyCostars(const MovieRecords &records, int32_t actorOffset, size_
   // by offset can be at the ends by name. Otherwise every one is a candidate.
   std::vector<Identity> candidates;
   std::vector<int32_t> listedOffsets = identity.actorsMarked() && numListed > 2 * numAtEachEnd
-                                           ? slotsOf(listed, numAtEachEnd, numAtEachEnd)
-                                           : slotsOf(listed, SIZE_MAX, 0);
+                                           ? endsOf(listed, numAtEachEnd, numAtEachEnd)
+                                           : listed;
   for (int32_t offset : listedOffsets) candidates.push_back({offset, false});
   for (const auto &name : unlisted) candidates.push_back({name.second.front(), true});
   auto byName = [&](const Identity &a, const Identity &b) {

@@ -111,6 +111,54 @@ TEST(CostarTallyTest, ShowsTheEndsOfALongListInNameOrderWhateverTheRecordLayout)
   }
 }
 
+// More cast entries than are sorted by comparisons: "Mo" made "Apex" with Q0000
+// to Q2499, "Brink" with Q2000 to Q4499 and "Crest" with Q0000 and Q4000 to
+// Q4999, 6,001 entries of 5,000 co-stars.
+TEST(CostarTallyTest, ThousandsOfCastEntriesAreEachCountedOnce) {
+  MovieCredits credits;
+  std::string problem;
+  auto q = [](int i) {
+    std::string digits = std::to_string(i);
+    return "Q" + std::string(4 - digits.size(), '0') + digits;
+  };
+  const struct {
+    const char *title;
+    int first, last;
+  } films[] = {{"Apex", 0, 2499}, {"Brink", 2000, 4499}, {"Crest", 4000, 4999}};
+  for (const auto &film : films) {
+    ASSERT_TRUE(credits.addCredit("Mo", film.title, 2000, &problem)) << problem;
+    for (int i = film.first; i <= film.last; i++) {
+      ASSERT_TRUE(credits.addCredit(q(i), film.title, 2000, &problem)) << problem;
+    }
+  }
+  ASSERT_TRUE(credits.addCredit(q(0), "Crest", 2000, &problem)) << problem;
+  std::vector<int32_t> inNameOrder, reversed;  // Mo, then Q0000 to Q4999
+  for (int32_t i = 0; i <= 5000; i++) inNameOrder.push_back(i);
+  reversed.assign(inNameOrder.rbegin(), inNameOrder.rend());
+  for (const std::vector<int32_t> *order : {&inNameOrder, &reversed}) {
+    SCOPED_TRACE(order == &reversed ? "records in reverse name order" : "in name order");
+    MovieDataFiles files;
+    ASSERT_TRUE(layOutMovieData(credits, kDataByteOrder, &files, &problem)) << problem;
+    reorderActorRecords(&files, *order);
+    TemporaryFolder temporary;
+    writeMovieDataFiles(temporary.path(), files);
+    MovieData data(temporary.path());
+    const MovieRecords &records = data.records();
+
+    CostarTally tally = tallyCostars(records, records.lookUpActor("Mo"), 10,
+                                     IdentitySchedule::scaledTo(records, false));
+
+    EXPECT_EQ(5000u, tally.count);
+    ASSERT_EQ(20u, tally.shown.size());
+    for (size_t i = 0; i < 10; i++) {
+      EXPECT_EQ(q(static_cast<int>(i)), records.actorName(tally.at(i).actorOffset));
+      EXPECT_EQ(i == 0 ? 2 : 1, tally.at(i).sharedFilms) << i;
+      EXPECT_EQ(q(4990 + static_cast<int>(i)), records.actorName(tally.at(4990 + i).actorOffset));
+      EXPECT_EQ(1, tally.at(4990 + i).sharedFilms) << 4990 + i;
+    }
+  }
+}
+
 TEST(CostarTallyTest, AShortListIsWholeAndThePerformerIsNoCostar) {
   MovieCredits credits;
   std::string problem;

@@ -47,9 +47,7 @@ IdentitySchedule IdentitySchedule::after(size_t lookups, bool readWhole) {
 RecordIdentity::RecordIdentity(const MovieRecords &records, const IdentitySchedule &schedule)
     : records_(records),
       lookupsLeft_(schedule.lookupsBeforeMarking),
-      resolutionsLeft_(schedule.resolutionsBeforeReading),
-      actorsListed_(records.actorSlots()),
-      moviesListed_(records.movieSlots()) {
+      resolutionsLeft_(schedule.resolutionsBeforeReading) {
   if (lookupsLeft_ == 0) markTables();
 }
 
@@ -57,10 +55,12 @@ void RecordIdentity::markTables() {
   lookupsLeft_ = 0;
   if (marked_) return;
   marked_ = true;
+  actorsListed_ = std::make_unique<SlotSet>(records_.actorSlots());
+  moviesListed_ = std::make_unique<SlotSet>(records_.movieSlots());
   actorsRise_ = markTable(records_.actorTable(), records_.actorCount(), records_.actorFileSize(),
-                          &actorsListed_);
+                          actorsListed_.get());
   moviesRise_ = markTable(records_.movieTable(), records_.movieCount(), records_.movieFileSize(),
-                          &moviesListed_);
+                          moviesListed_.get());
   if (resolutionsLeft_ == 0) scanTables();
 }
 
@@ -71,11 +71,11 @@ void RecordIdentity::scanTables() {
   if (actorsRise_) {
     unmarkNamesakes(
         records_.actorTable(), records_.actorCount(), records_.actorFileSize(),
-        [&](int32_t a, int32_t b) { return records_.sameName(a, b); }, &actorsListed_);
+        [&](int32_t a, int32_t b) { return records_.sameName(a, b); }, actorsListed_.get());
   }
   if (moviesRise_) {
     unmarkNamesakes(
         records_.movieTable(), records_.movieCount(), records_.movieFileSize(),
-        [&](int32_t a, int32_t b) { return records_.sameFilm(a, b); }, &moviesListed_);
+        [&](int32_t a, int32_t b) { return records_.sameFilm(a, b); }, moviesListed_.get());
   }
 }

@@ -60,10 +60,10 @@ class RecordIdentity {
     if (everyRecordItsOwn_) return actorOffset;
     if (actorsMarked()) {
       uint32_t slot = records_.actorSlot(actorOffset);
-      if (actorsListed_.contains(slot)) {
+      if (actorsListed_->contains(slot)) {
         if (scanned_) return actorOffset;
         countResolution();
-        int64_t before = actorsListed_.lastBefore(slot);
+        int64_t before = actorsListed_->lastBefore(slot);
         if (before < 0 || !records_.sameName(static_cast<int32_t>(before * 4), actorOffset)) {
           return actorOffset;
         }
@@ -77,10 +77,10 @@ class RecordIdentity {
     if (everyRecordItsOwn_) return movieOffset;
     if (moviesMarked()) {
       uint32_t slot = records_.movieSlot(movieOffset);
-      if (moviesListed_.contains(slot)) {
+      if (moviesListed_->contains(slot)) {
         if (scanned_) return movieOffset;
         countResolution();
-        int64_t before = moviesListed_.lastBefore(slot);
+        int64_t before = moviesListed_->lastBefore(slot);
         if (before < 0 || !records_.sameFilm(static_cast<int32_t>(before * 4), movieOffset)) {
           return movieOffset;
         }
@@ -103,7 +103,8 @@ class RecordIdentity {
   bool actorsMarked() const { return actorsRise_ || everyRecordItsOwn_; }
   bool moviesMarked() const { return moviesRise_ || everyRecordItsOwn_; }
   bool listedInActorTable(int32_t actorOffset) const {
-    return everyRecordItsOwn_ || actorsListed_.contains(records_.actorSlot(actorOffset));
+    return everyRecordItsOwn_ ||
+           (actorsListed_ && actorsListed_->contains(records_.actorSlot(actorOffset)));
   }
 
   // Hints that the record at the offset will be resolved soon (prefetchActor),
@@ -115,13 +116,13 @@ class RecordIdentity {
     records_.prefetchActor(actorOffset);
     if (actorsRise_ && !everyRecordItsOwn_) {
       if (!scanned_) records_.prefetchActor(actorOffset - 64);  // where the record before starts
-      actorsListed_.prefetch(static_cast<uint32_t>(actorOffset) / 4);
+      actorsListed_->prefetch(static_cast<uint32_t>(actorOffset) / 4);
     }
   }
   __attribute__((always_inline)) void prefetchMovieAround(int32_t movieOffset) const {
     if (!moviesRise_ || everyRecordItsOwn_) return;
     if (scanned_) {
-      moviesListed_.prefetch(static_cast<uint32_t>(movieOffset) / 4);
+      moviesListed_->prefetch(static_cast<uint32_t>(movieOffset) / 4);
     } else {
       records_.prefetchMovie(movieOffset - 64);
       records_.prefetchMovie(movieOffset - 128);
@@ -152,8 +153,10 @@ class RecordIdentity {
   bool everyRecordItsOwn_ = false;
   // The records that the tables list, but, once they are read whole, the
   // namesakes that follow another. Apart from the search's own sets: it looks
-  // here once per record, and at its own sets once per entry met.
-  SlotSet actorsListed_, moviesListed_;
+  // here once per record, and at its own sets once per entry met. Made only by
+  // the marking, so that a search that never marks keeps nothing sized by the
+  // files.
+  std::unique_ptr<SlotSet> actorsListed_, moviesListed_;
 };
 
 #endif  // MOVIES_RECORDS_RECORD_IDENTITY_H_
