@@ -216,12 +216,18 @@ TEST_F(ThreadPackageTest, AScanRunsAtMost250Threads) {
 
 // With all 1,499 slots taken, "registrar" (slot 0) registers one more thread:
 // ThreadNew must wait until "ender" (slot 1) ends and then take slot 1. The
-// threads in slots 2 to 1,498 wait for the registrar's release.
+// threads in slots 2 to 1,498 wait for the registrar's release, and "late"
+// waits until the registrar has seen it in slot 1, since the dispatcher may
+// start it at once.
 Semaphore gRelease;
+Semaphore gLateGo;
 std::atomic<bool> gLateRegistered{false};
 std::atomic<bool> gLateRan{false};
 
-void Late() { gLateRan = true; }
+void Late() {
+  SemaphoreWait(gLateGo);
+  gLateRan = true;
+}
 
 void Ender() {
   ThreadSleep(300000);
@@ -234,9 +240,12 @@ void Registrar() {
   ThreadNew("late", Late, 0);
   gLateRegistered = true;
   std::string listing = OutputOf(ListAllThreads);
-  ExpectText("ListAllThreads: \"registrar\" ready to run\nListAllThreads: \"late\" ready to run\n",
-             listing.substr(0, listing.find("\n", listing.find("\n") + 1) + 1),
-             "the freed slot 1 was not taken again");
+  size_t second = listing.find("\n") + 1;
+  ExpectText("ListAllThreads: \"registrar\" ready to run\n", listing.substr(0, second),
+             "the registrar is not in slot 0");
+  const std::string late = "ListAllThreads: \"late\" ";
+  Expect(listing.compare(second, late.size(), late) == 0, "the freed slot 1 was not taken again");
+  SemaphoreSignal(gLateGo);
   for (int i = 0; i < 1497; i++) SemaphoreSignal(gRelease);
 }
 
@@ -245,6 +254,7 @@ TEST_F(ThreadPackageTest, AFullTableMakesThreadNewWaitForAFreedSlot) {
       [] {
         InitThreadPackage(false);
         gRelease = SemaphoreNew("release", 0);
+        gLateGo = SemaphoreNew("late go", 0);
         ThreadNew("registrar", Registrar, 0);
         ThreadNew("ender", Ender, 0);
         for (int i = 0; i < 1497; i++) ThreadNew("holder", Hold, 0);
