@@ -88,6 +88,39 @@ std::vector<int32_t> endsOf(const std::vector<int32_t> &offsets, size_t fromStar
   return ends;
 }
 
+// The first and the last `count` of `all` in the order `before`, in that order;
+// `all` holds more than 2 * count, none equal. One pass, each compared mostly
+// with the worst kept so far only: the co-stars' names are read in the order
+// they lie in the file, never sorted whole.
+template <typename Item, typename Before>
+std::vector<Item> endsByName(const std::vector<Item> &all, size_t count, Before before) {
+  auto after = [&](const Item &a, const Item &b) { return before(b, a); };
+  std::vector<Item> first, last;  // heaps: the worst kept on top
+  for (const Item &item : all) {
+    if (first.size() < count) {
+      first.push_back(item);
+      std::push_heap(first.begin(), first.end(), before);
+    } else if (count > 0 && before(item, first.front())) {
+      std::pop_heap(first.begin(), first.end(), before);
+      first.back() = item;
+      std::push_heap(first.begin(), first.end(), before);
+    }
+    if (last.size() < count) {
+      last.push_back(item);
+      std::push_heap(last.begin(), last.end(), after);
+    } else if (count > 0 && before(last.front(), item)) {
+      std::pop_heap(last.begin(), last.end(), after);
+      last.back() = item;
+      std::push_heap(last.begin(), last.end(), after);
+    }
+  }
+  std::sort_heap(first.begin(), first.end(), before);
+  std::sort_heap(last.begin(), last.end(), after);
+  std::reverse(last.begin(), last.end());
+  first.insert(first.end(), last.begin(), last.end());
+  return first;
+}
+
 }  // namespace
 
 CostarTally tallyCostars(const MovieRecords &records, int32_t actorOffset, size_t numAtEachEnd,
@@ -96,6 +129,8 @@ CostarTally tallyCostars(const MovieRecords &records, int32_t actorOffset, size_
   // front to back: the records before them are read next to them, and reading
   // every other record as well would cost more.
   RecordIdentity identity(records, schedule);
+  // castdb's note says every record is its own lookup's answer: nothing to resolve.
+  if (records.listsKnownToAgree()) identity.resolveEveryRecordToItself();
   std::vector<int32_t> films = distinctFilms(records, identity, actorOffset);
   // A performer with films all over the movie file: its pages are mapped in one
   // go rather than faulted in one by one.
@@ -140,7 +175,7 @@ CostarTally tallyCostars(const MovieRecords &records, int32_t actorOffset, size_
   // so when its offsets rise so are the listed co-stars' offsets: only the ends
   // by offset can be at the ends by name. Otherwise every one is a candidate.
   std::vector<Identity> candidates;
-  std::vector<int32_t> listedOffsets = identity.actorsMarked() && numListed > 2 * numAtEachEnd
+  std::vector<int32_t> listedOffsets = identity.actorOffsetsRise() && numListed > 2 * numAtEachEnd
                                            ? endsOf(listed, numAtEachEnd, numAtEachEnd)
                                            : listed;
   for (int32_t offset : listedOffsets) candidates.push_back({offset, false});
@@ -151,13 +186,7 @@ CostarTally tallyCostars(const MovieRecords &records, int32_t actorOffset, size_
   if (candidates.size() <= 2 * numAtEachEnd) {
     std::sort(candidates.begin(), candidates.end(), byName);
   } else {
-    std::nth_element(candidates.begin(), candidates.begin() + numAtEachEnd, candidates.end(),
-                     byName);
-    std::nth_element(candidates.begin() + numAtEachEnd, candidates.end() - numAtEachEnd,
-                     candidates.end(), byName);
-    std::sort(candidates.begin(), candidates.begin() + numAtEachEnd, byName);
-    std::sort(candidates.end() - numAtEachEnd, candidates.end(), byName);
-    candidates.erase(candidates.begin() + numAtEachEnd, candidates.end() - numAtEachEnd);
+    candidates = endsByName(candidates, numAtEachEnd, byName);
   }
 
   // The cast entries that stand for each shown co-star.

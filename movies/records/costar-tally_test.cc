@@ -66,6 +66,17 @@ void reorderActorRecords(MovieDataFiles *files, const std::vector<int32_t> &orde
   files->actorData = reordered;
 }
 
+// `records`, told that their lists agree when `noted`, as castdb's note tells
+// castlist; the layouts here agree whatever order the records lie in.
+MovieRecords withAgreementNoted(const MovieRecords &records, bool noted) {
+  MovieRecords copy = records;
+  if (noted) {
+    EXPECT_TRUE(MovieRecords(records).listsAgree());
+    copy.noteListsAgree();
+  }
+  return copy;
+}
+
 TEST(CostarTallyTest, ShowsTheEndsOfALongListInNameOrderWhateverTheRecordLayout) {
   // Records in name order: Mo, P00, ..., P21 (places 0 to 22).
   std::vector<int32_t> inNameOrder, reversed, p00AfterP10;
@@ -84,30 +95,32 @@ TEST(CostarTallyTest, ShowsTheEndsOfALongListInNameOrderWhateverTheRecordLayout)
       {"P00 laid out after P10", p00AfterP10},
   };
   for (const Layout &layout : layouts) {
-    SCOPED_TRACE(layout.name);
-    MovieDataFiles files;
-    std::string problem;
-    ASSERT_TRUE(layOutMovieData(moAndTwentyTwoCostars(), kDataByteOrder, &files, &problem));
-    reorderActorRecords(&files, layout.order);
-    TemporaryFolder temporary;
-    writeMovieDataFiles(temporary.path(), files);
-    MovieData data(temporary.path());
-    const MovieRecords &records = data.records();
+    for (bool noted : {false, true}) {
+      SCOPED_TRACE(std::string(layout.name) + (noted ? ", agreement noted" : ""));
+      MovieDataFiles files;
+      std::string problem;
+      ASSERT_TRUE(layOutMovieData(moAndTwentyTwoCostars(), kDataByteOrder, &files, &problem));
+      reorderActorRecords(&files, layout.order);
+      TemporaryFolder temporary;
+      writeMovieDataFiles(temporary.path(), files);
+      MovieData data(temporary.path());
+      const MovieRecords records = withAgreementNoted(data.records(), noted);
 
-    CostarTally tally = tallyCostars(records, records.lookUpActor("Mo"), 10,
-                                     IdentitySchedule::scaledTo(records, false));
+      CostarTally tally = tallyCostars(records, records.lookUpActor("Mo"), 10,
+                                       IdentitySchedule::scaledTo(records, false));
 
-    EXPECT_EQ(22u, tally.count);
-    const char *const kShown[] = {"P00", "P01", "P02", "P03", "P04", "P05", "P06",
-                                  "P07", "P08", "P09", "P12", "P13", "P14", "P15",
-                                  "P16", "P17", "P18", "P19", "P20", "P21"};
-    ASSERT_EQ(20u, tally.shown.size());
-    for (size_t i = 0; i < tally.shown.size(); i++) {
-      EXPECT_EQ(kShown[i], records.actorName(tally.shown[i].actorOffset));
-      bool inBoth = std::string(kShown[i]) == "P05" || std::string(kShown[i]) == "P20";
-      EXPECT_EQ(inBoth ? 2 : 1, tally.shown[i].sharedFilms) << kShown[i];
+      EXPECT_EQ(22u, tally.count);
+      const char *const kShown[] = {"P00", "P01", "P02", "P03", "P04", "P05", "P06",
+                                    "P07", "P08", "P09", "P12", "P13", "P14", "P15",
+                                    "P16", "P17", "P18", "P19", "P20", "P21"};
+      ASSERT_EQ(20u, tally.shown.size());
+      for (size_t i = 0; i < tally.shown.size(); i++) {
+        EXPECT_EQ(kShown[i], records.actorName(tally.shown[i].actorOffset));
+        bool inBoth = std::string(kShown[i]) == "P05" || std::string(kShown[i]) == "P20";
+        EXPECT_EQ(inBoth ? 2 : 1, tally.shown[i].sharedFilms) << kShown[i];
+      }
+      EXPECT_EQ("P12", records.actorName(tally.at(12).actorOffset));  // 13th of 22
     }
-    EXPECT_EQ("P12", records.actorName(tally.at(12).actorOffset));  // 13th of 22
   }
 }
 
@@ -136,25 +149,29 @@ TEST(CostarTallyTest, ThousandsOfCastEntriesAreEachCountedOnce) {
   for (int32_t i = 0; i <= 5000; i++) inNameOrder.push_back(i);
   reversed.assign(inNameOrder.rbegin(), inNameOrder.rend());
   for (const std::vector<int32_t> *order : {&inNameOrder, &reversed}) {
-    SCOPED_TRACE(order == &reversed ? "records in reverse name order" : "in name order");
-    MovieDataFiles files;
-    ASSERT_TRUE(layOutMovieData(credits, kDataByteOrder, &files, &problem)) << problem;
-    reorderActorRecords(&files, *order);
-    TemporaryFolder temporary;
-    writeMovieDataFiles(temporary.path(), files);
-    MovieData data(temporary.path());
-    const MovieRecords &records = data.records();
+    for (bool noted : {false, true}) {
+      SCOPED_TRACE(
+          std::string(order == &reversed ? "records in reverse name order" : "in name order") +
+          (noted ? ", agreement noted" : ""));
+      MovieDataFiles files;
+      ASSERT_TRUE(layOutMovieData(credits, kDataByteOrder, &files, &problem)) << problem;
+      reorderActorRecords(&files, *order);
+      TemporaryFolder temporary;
+      writeMovieDataFiles(temporary.path(), files);
+      MovieData data(temporary.path());
+      const MovieRecords records = withAgreementNoted(data.records(), noted);
 
-    CostarTally tally = tallyCostars(records, records.lookUpActor("Mo"), 10,
-                                     IdentitySchedule::scaledTo(records, false));
+      CostarTally tally = tallyCostars(records, records.lookUpActor("Mo"), 10,
+                                       IdentitySchedule::scaledTo(records, false));
 
-    EXPECT_EQ(5000u, tally.count);
-    ASSERT_EQ(20u, tally.shown.size());
-    for (size_t i = 0; i < 10; i++) {
-      EXPECT_EQ(q(static_cast<int>(i)), records.actorName(tally.at(i).actorOffset));
-      EXPECT_EQ(i == 0 ? 2 : 1, tally.at(i).sharedFilms) << i;
-      EXPECT_EQ(q(4990 + static_cast<int>(i)), records.actorName(tally.at(4990 + i).actorOffset));
-      EXPECT_EQ(1, tally.at(4990 + i).sharedFilms) << 4990 + i;
+      EXPECT_EQ(5000u, tally.count);
+      ASSERT_EQ(20u, tally.shown.size());
+      for (size_t i = 0; i < 10; i++) {
+        EXPECT_EQ(q(static_cast<int>(i)), records.actorName(tally.at(i).actorOffset));
+        EXPECT_EQ(i == 0 ? 2 : 1, tally.at(i).sharedFilms) << i;
+        EXPECT_EQ(q(4990 + static_cast<int>(i)), records.actorName(tally.at(4990 + i).actorOffset));
+        EXPECT_EQ(1, tally.at(4990 + i).sharedFilms) << 4990 + i;
+      }
     }
   }
 }

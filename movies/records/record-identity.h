@@ -101,6 +101,9 @@ class RecordIdentity {
   // another once the tables have been read whole. Once every record resolves to
   // itself, every record counts as listed.
   bool actorsMarked() const { return actorsRise_ || everyRecordItsOwn_; }
+  // True once the marking has found the actor table's offsets rising: then the
+  // records' offsets are in name order.
+  bool actorOffsetsRise() const { return actorsRise_; }
   bool moviesMarked() const { return moviesRise_ || everyRecordItsOwn_; }
   bool listedInActorTable(int32_t actorOffset) const {
     return everyRecordItsOwn_ ||

@@ -389,15 +389,22 @@ TEST(DifferentialTest, FastProgramsPrintWhatTheLookupsGive) {
     for (const std::string &name : names) {
       std::string expected = literalCastlistAnswer(db, name);
       queries++;
-      for (size_t marking : kMarkingPoints) {
-        std::ostringstream out;
-        listAllMoviesAndCostarsOnSchedule(
-            name, records, out, [&out] { out << "[Press enter to continue]"; },
-            scheduleAt(marking, records, false));
-        if (out.str() != expected) {
-          fail("castlist \"" + name + "\", marking after " + std::to_string(marking), expected,
-               out.str());
-          break;
+      // Each marking point, and, for lists that agree, castdb's note as well.
+      for (bool noted : {false, true}) {
+        if (noted && !listsAgree) continue;
+        MovieRecords listed = unchecked;
+        if (noted) listed.noteListsAgree();
+        for (size_t marking : kMarkingPoints) {
+          std::ostringstream out;
+          listAllMoviesAndCostarsOnSchedule(
+              name, listed, out, [&out] { out << "[Press enter to continue]"; },
+              scheduleAt(marking, listed, false));
+          if (out.str() != expected) {
+            fail("castlist \"" + name + "\", marking after " + std::to_string(marking) +
+                     (noted ? ", agreement noted" : ""),
+                 expected, out.str());
+            break;
+          }
         }
       }
     }
