@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -59,22 +60,44 @@ struct Identity {
   bool unlisted;
 };
 
-// Sorts `offsets`, none negative, and keeps each once. A prolific performer
-// meets hundreds of thousands of cast entries: those are sorted by their bytes,
-// in three passes of 11 bits, several times faster than by comparisons.
+// Sorts `offsets`, none negative, by their bits, in two passes over digits of
+// half the bits that vary (record offsets end in zero bits; no file reaches
+// 2^30 slots): several times faster than by comparisons for the hundreds of
+// thousands of cast entries that a prolific performer meets.
+void radixSort(std::vector<int32_t> *offsets) {
+  uint32_t any = 0, largest = 0;
+  for (int32_t offset : *offsets) {
+    any |= static_cast<uint32_t>(offset);
+    largest = std::max(largest, static_cast<uint32_t>(offset));
+  }
+  int low = any == 0 ? 0 : __builtin_ctz(any);
+  int bits = largest >> low == 0 ? 1 : 32 - __builtin_clz(largest >> low);
+  int digitBits = (bits + 1) / 2;
+  uint32_t digitMask = (uint32_t{1} << digitBits) - 1;
+  std::vector<size_t> counts(size_t{digitMask} + 2);
+  // Left unset: the first pass writes every place.
+  std::unique_ptr<int32_t[]> other(new int32_t[offsets->size()]);
+  int32_t *from = offsets->data(), *to = other.get();
+  for (int shift = low; shift < low + 2 * digitBits; shift += digitBits) {
+    std::fill(counts.begin(), counts.end(), 0);
+    for (size_t i = 0; i < offsets->size(); i++)
+      counts[(static_cast<uint32_t>(from[i]) >> shift & digitMask) + 1]++;
+    for (size_t digit = 1; digit < counts.size(); digit++) counts[digit] += counts[digit - 1];
+    for (size_t i = 0; i < offsets->size(); i++)
+      to[counts[static_cast<uint32_t>(from[i]) >> shift & digitMask]++] = from[i];
+    std::swap(from, to);
+  }
+  // After two passes the sorted offsets are back in `offsets`.
+}
+
+// Sorts `offsets`, none negative, and keeps each once.
 void sortDistinct(std::vector<int32_t> *offsets) {
   const size_t kRadixFrom = 4096;
-  if (offsets->size() < kRadixFrom) {
-    std::sort(offsets->begin(), offsets->end());
-  } else {
-    std::vector<int32_t> other(offsets->size());
-    for (int shift = 0; shift < 33; shift += 11) {
-      size_t counts[2048 + 1] = {};
-      for (int32_t offset : *offsets) counts[(static_cast<uint32_t>(offset) >> shift & 2047) + 1]++;
-      for (size_t digit = 1; digit <= 2048; digit++) counts[digit] += counts[digit - 1];
-      for (int32_t offset : *offsets)
-        other[counts[static_cast<uint32_t>(offset) >> shift & 2047]++] = offset;
-      offsets->swap(other);
+  if (!std::is_sorted(offsets->begin(), offsets->end())) {
+    if (offsets->size() < kRadixFrom) {
+      std::sort(offsets->begin(), offsets->end());
+    } else {
+      radixSort(offsets);
     }
   }
   offsets->erase(std::unique(offsets->begin(), offsets->end()), offsets->end());
@@ -88,37 +111,41 @@ std::vector<int32_t> endsOf(const std::vector<int32_t> &offsets, size_t fromStar
   return ends;
 }
 
-// The first and the last `count` of `all` in the order `before`, in that order;
-// `all` holds more than 2 * count, none equal. One pass, each compared mostly
-// with the worst kept so far only: the co-stars' names are read in the order
-// they lie in the file, never sorted whole.
-template <typename Item, typename Before>
-std::vector<Item> endsByName(const std::vector<Item> &all, size_t count, Before before) {
-  auto after = [&](const Item &a, const Item &b) { return before(b, a); };
-  std::vector<Item> first, last;  // heaps: the worst kept on top
+// The first and the last `count` of `all` by their names, `nameOf` each, in
+// that order; `all` holds more than 2 * count, no two of the same name. One
+// pass that reads each name once, in the order given (the order they lie in
+// the file), and compares it mostly with the worst kept so far only.
+template <typename Item, typename NameOf>
+std::vector<Item> endsByName(const std::vector<Item> &all, size_t count, NameOf nameOf) {
+  using Named = std::pair<std::string_view, Item>;
+  auto before = [](const Named &a, const Named &b) { return a.first < b.first; };
+  auto after = [](const Named &a, const Named &b) { return b.first < a.first; };
+  std::vector<Named> first, last;  // heaps: the worst kept on top
   for (const Item &item : all) {
+    Named named{nameOf(item), item};
     if (first.size() < count) {
-      first.push_back(item);
+      first.push_back(named);
       std::push_heap(first.begin(), first.end(), before);
-    } else if (count > 0 && before(item, first.front())) {
+    } else if (count > 0 && before(named, first.front())) {
       std::pop_heap(first.begin(), first.end(), before);
-      first.back() = item;
+      first.back() = named;
       std::push_heap(first.begin(), first.end(), before);
     }
     if (last.size() < count) {
-      last.push_back(item);
+      last.push_back(named);
       std::push_heap(last.begin(), last.end(), after);
-    } else if (count > 0 && before(last.front(), item)) {
+    } else if (count > 0 && before(last.front(), named)) {
       std::pop_heap(last.begin(), last.end(), after);
-      last.back() = item;
+      last.back() = named;
       std::push_heap(last.begin(), last.end(), after);
     }
   }
   std::sort_heap(first.begin(), first.end(), before);
   std::sort_heap(last.begin(), last.end(), after);
-  std::reverse(last.begin(), last.end());
-  first.insert(first.end(), last.begin(), last.end());
-  return first;
+  std::vector<Item> ends;
+  for (const Named &named : first) ends.push_back(named.second);
+  for (auto named = last.rbegin(); named != last.rend(); ++named) ends.push_back(named->second);
+  return ends;
 }
 
 }  // namespace
@@ -143,7 +170,10 @@ CostarTally tallyCostars(const MovieRecords &records, int32_t actorOffset, size_
   // which reports one that is no record.
   std::vector<int32_t> entries;
   size_t numCastEntries = 0;
-  for (int32_t film : films) numCastEntries += static_cast<size_t>(records.cast(film).size());
+  for (size_t film = 0; film < films.size(); film++) {
+    if (film + kLookAhead < films.size()) records.prefetchMovie(films[film + kLookAhead]);
+    numCastEntries += static_cast<size_t>(records.cast(films[film]).size());
+  }
   entries.reserve(numCastEntries);
   forEachCastEntry(records, films, actorOffset, [&](int32_t costar, size_t) {
     entries.push_back(static_cast<int32_t>(records.actorSlot(costar) * 4));
@@ -155,6 +185,10 @@ CostarTally tallyCostars(const MovieRecords &records, int32_t actorOffset, size_
   std::vector<int32_t> listed;
   std::vector<std::pair<int32_t, int32_t>> namesakes;         // (cast entry, its record)
   std::map<std::string_view, std::vector<int32_t>> unlisted;  // name -> cast entries
+  // Under castdb's note every entry is its own answer and no namesake of the
+  // performer's is listed: the entries are the co-stars, and none of their
+  // records need be read.
+  if (records.listsKnownToAgree()) listed.swap(entries);
   for (size_t i = 0; i < entries.size(); i++) {
     if (i + kLookAhead < entries.size()) identity.prefetchActor(entries[i + kLookAhead]);
     int32_t entry = entries[i];
@@ -175,9 +209,13 @@ CostarTally tallyCostars(const MovieRecords &records, int32_t actorOffset, size_
   // so when its offsets rise so are the listed co-stars' offsets: only the ends
   // by offset can be at the ends by name. Otherwise every one is a candidate.
   std::vector<Identity> candidates;
-  std::vector<int32_t> listedOffsets = identity.actorOffsetsRise() && numListed > 2 * numAtEachEnd
-                                           ? endsOf(listed, numAtEachEnd, numAtEachEnd)
-                                           : listed;
+  // Finding out whether they rise costs a pass over the actor table, worth it
+  // once reading the co-stars' names would cost more.
+  bool endsByOffset =
+      numListed > 2 * numAtEachEnd &&
+      identity.actorOffsetsRise(numListed > records.actorCount() / kTableEntriesPerLookup);
+  std::vector<int32_t> listedOffsets =
+      endsByOffset ? endsOf(listed, numAtEachEnd, numAtEachEnd) : listed;
   for (int32_t offset : listedOffsets) candidates.push_back({offset, false});
   for (const auto &name : unlisted) candidates.push_back({name.second.front(), true});
   auto byName = [&](const Identity &a, const Identity &b) {
@@ -186,7 +224,9 @@ CostarTally tallyCostars(const MovieRecords &records, int32_t actorOffset, size_
   if (candidates.size() <= 2 * numAtEachEnd) {
     std::sort(candidates.begin(), candidates.end(), byName);
   } else {
-    candidates = endsByName(candidates, numAtEachEnd, byName);
+    candidates = endsByName(candidates, numAtEachEnd, [&](const Identity &identity) {
+      return records.actorNameView(identity.offset);
+    });
   }
 
   // The cast entries that stand for each shown co-star.

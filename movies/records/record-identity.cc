@@ -64,6 +64,23 @@ void RecordIdentity::markTables() {
   if (resolutionsLeft_ == 0) scanTables();
 }
 
+bool RecordIdentity::actorOffsetsRise(bool readIfUnknown) {
+  if (marked_) return actorsRise_;
+  if (!readIfUnknown) return false;
+  if (!actorOffsetsRead_) {
+    actorOffsetsRead_ = true;
+    actorOffsetsReadRise_ = true;
+    int64_t previous = -1;
+    uint32_t count = records_.actorCount();
+    for (uint32_t i = 0; i < count && actorOffsetsReadRise_; i++) {
+      int32_t offset = decodeOffset(records_.actorTable() + 4 * size_t{i}, kDataByteOrder);
+      actorOffsetsReadRise_ = offset > previous;
+      previous = offset;
+    }
+  }
+  return actorOffsetsReadRise_;
+}
+
 void RecordIdentity::scanTables() {
   resolutionsLeft_ = 0;
   if (scanned_) return;

@@ -101,9 +101,10 @@ class RecordIdentity {
   // another once the tables have been read whole. Once every record resolves to
   // itself, every record counts as listed.
   bool actorsMarked() const { return actorsRise_ || everyRecordItsOwn_; }
-  // True once the marking has found the actor table's offsets rising: then the
-  // records' offsets are in name order.
-  bool actorOffsetsRise() const { return actorsRise_; }
+  // True when the actor table's offsets rise strictly, so that the records'
+  // offsets are in name order: known once the tables are marked, else read
+  // from the actor table in one pass when `readIfUnknown`, else false.
+  bool actorOffsetsRise(bool readIfUnknown);
   bool moviesMarked() const { return moviesRise_ || everyRecordItsOwn_; }
   bool listedInActorTable(int32_t actorOffset) const {
     return everyRecordItsOwn_ ||
@@ -154,6 +155,8 @@ class RecordIdentity {
   bool marked_ = false, scanned_ = false;
   bool actorsRise_ = false, moviesRise_ = false;
   bool everyRecordItsOwn_ = false;
+  // actorOffsetsRise() read without marking: whether it was, and its answer.
+  bool actorOffsetsRead_ = false, actorOffsetsReadRise_ = false;
   // The records that the tables list, but, once they are read whole, the
   // namesakes that follow another. Apart from the search's own sets: it looks
   // here once per record, and at its own sets once per entry met. Made only by
