@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
 #include "movies/castdb/name-search.h"
@@ -22,12 +23,13 @@
 // multiple of four; the counts of words, blob bytes, tails, postings,
 // performers and films; then the words' blob positions and posting positions
 // (one more than the words each, the last being the end), the tails' blob
-// positions, the postings (a performer's table entry, or a film's with the top
-// bit set) and the blob of words.
+// positions, the postings (a performer's place in listing order, or a film's
+// with the top bit set), the performers' and the films' table entries in
+// listing order, and the blob of words.
 
 namespace {
 
-const char kMagic[] = "castdb name index 1\n";
+const char kMagic[] = "castdb name index 2\n";
 const uint32_t kFilmBit = 0x80000000u;
 const size_t kNumCounts = 6;
 
@@ -40,6 +42,7 @@ const uint64_t kScanShare = 4;
 struct BuiltIndex {
   std::string blob;
   std::vector<uint32_t> wordStarts, postingStarts, tails, postings;
+  std::vector<uint32_t> performerOrder, filmOrder;
   uint32_t numPerformers = 0, numFilms = 0;
 };
 
@@ -112,25 +115,53 @@ bool damaged(const std::string &path, std::string *problem) {
   return false;
 }
 
-// Adds the names of every table entry of `file`, a film file when `films`.
+// A name of the file being indexed, with what places it in listing order.
+struct ListedName {
+  std::string foldedBase;
+  unsigned numeral;
+  int year;
+  std::string_view name;
+  uint32_t entry;
+
+  ListingKey key() const { return {foldedBase, numeral, year, name}; }
+};
+
+// Adds the names of every table entry of `file`, a film file when `films`, by
+// their places in listing order, and sets `order` to their table entries in
+// that order.
 bool collectNames(const MovieData::File &file, ByteOrder order, bool films,
-                  WordCollector *collector, uint32_t *count, std::string *problem) {
+                  WordCollector *collector, std::vector<uint32_t> *entriesInOrder, uint32_t *count,
+                  std::string *problem) {
   DataBytes bytes = file.bytes(order);
   int32_t entries;
   DataFault fault;
   if (!decodeRecordCount(bytes, &entries, &fault)) return damaged(file.path(), problem);
+  TextFolder folder;
+  std::vector<ListedName> names(static_cast<size_t>(entries));
   for (int32_t i = 0; i < entries; i++) {
     int32_t offset;
-    std::string_view name;
-    unsigned char yearByte;
+    unsigned char yearByte = 0;
+    ListedName &listed = names[i];
     if (!decodeTableEntry(bytes, i, &offset, &fault) ||
-        !(films ? decodeFilm(bytes, offset, &name, &yearByte, &fault)
-                : decodeActorName(bytes, offset, &name, &fault))) {
+        !(films ? decodeFilm(bytes, offset, &listed.name, &yearByte, &fault)
+                : decodeActorName(bytes, offset, &listed.name, &fault))) {
       return damaged(file.path(), problem);
     }
-    if (!collector->add(name, static_cast<uint32_t>(i) | (films ? kFilmBit : 0), problem)) {
+    ListingKey key;
+    if (!listingKeyOf(listed.name, films ? yearOfYearByte(yearByte) : 0, &folder,
+                      &listed.foldedBase, &key, problem)) {
       return false;
     }
+    listed.numeral = key.numeral;
+    listed.year = key.year;
+    listed.entry = static_cast<uint32_t>(i);
+  }
+  std::sort(names.begin(), names.end(),
+            [](const ListedName &a, const ListedName &b) { return a.key() < b.key(); });
+  entriesInOrder->clear();
+  for (uint32_t place = 0; place < names.size(); place++) {
+    if (!collector->add(names[place].name, place | (films ? kFilmBit : 0), problem)) return false;
+    entriesInOrder->push_back(names[place].entry);
   }
   *count = static_cast<uint32_t>(entries);
   return true;
@@ -140,9 +171,10 @@ bool buildIndex(const std::string &folder, BuiltIndex *index, std::string *probl
   MovieData data(folder, ByteOrder::kLittleEndian);
   if (!data.usable(problem)) return false;
   WordCollector collector;
-  if (!collectNames(data.actors(), data.order(), false, &collector, &index->numPerformers,
-                    problem) ||
-      !collectNames(data.movies(), data.order(), true, &collector, &index->numFilms, problem)) {
+  if (!collectNames(data.actors(), data.order(), false, &collector, &index->performerOrder,
+                    &index->numPerformers, problem) ||
+      !collectNames(data.movies(), data.order(), true, &collector, &index->filmOrder,
+                    &index->numFilms, problem)) {
     return false;
   }
   collector.finish(index);
@@ -187,7 +219,8 @@ bool writeIndex(const std::string &folder, ByteOrder order, const BuiltIndex &in
        index.numPerformers, index.numFilms},
       order, &bytes);
   for (const std::vector<uint32_t> *part :
-       {&index.wordStarts, &index.postingStarts, &index.tails, &index.postings}) {
+       {&index.wordStarts, &index.postingStarts, &index.tails, &index.postings,
+        &index.performerOrder, &index.filmOrder}) {
     appendNumbers(*part, order, &bytes);
   }
   bytes += index.blob;
@@ -277,7 +310,8 @@ bool NameIndex::open(const std::string &folder, const MovieData &data) {
   numPerformers_ = decodeUnsigned(counts + 16, 4, order_);
   numFilms_ = decodeUnsigned(counts + 20, 4, order_);
   uint64_t expected = header.size() + 4 * kNumCounts + 8 * (uint64_t{numWords_} + 1) +
-                      4 * (uint64_t{numTails_} + numPostings_) + blobBytes_;
+                      4 * (uint64_t{numTails_} + numPostings_ + numPerformers_ + numFilms_) +
+                      blobBytes_;
   int32_t performers, films;
   if (expected != mapBytes_ || !data.actors().bytes(order_).readInt32(0, &performers) ||
       !data.movies().bytes(order_).readInt32(0, &films) ||
@@ -289,15 +323,18 @@ bool NameIndex::open(const std::string &folder, const MovieData &data) {
   postingStarts_ = wordStarts_ + 4 * (size_t{numWords_} + 1);
   tails_ = postingStarts_ + 4 * (size_t{numWords_} + 1);
   postings_ = tails_ + 4 * size_t{numTails_};
-  blob_ = postings_ + 4 * size_t{numPostings_};
+  performerOrder_ = postings_ + 4 * size_t{numPostings_};
+  filmOrder_ = performerOrder_ + 4 * size_t{numPerformers_};
+  blob_ = filmOrder_ + 4 * size_t{numFilms_};
   return true;
 }
 
 // The index's parts, as numberAt() numbers them.
-enum Part { kWordStarts, kPostingStarts, kTails, kPostings };
+enum Part { kWordStarts, kPostingStarts, kTails, kPostings, kPerformerOrder, kFilmOrder };
 
 uint32_t NameIndex::numberAt(int part, uint32_t index) const {
-  const unsigned char *parts[] = {wordStarts_, postingStarts_, tails_, postings_};
+  const unsigned char *parts[] = {wordStarts_, postingStarts_,  tails_,
+                                  postings_,   performerOrder_, filmOrder_};
   return decodeUnsigned(parts[part] + 4 * size_t{index}, 4, order_);
 }
 
@@ -351,41 +388,75 @@ bool NameIndex::wordsHolding(const std::string &query, std::vector<uint32_t> *wo
   return true;
 }
 
-bool NameIndex::entriesHolding(const std::vector<std::string> &queryWords, Entries *entries) const {
+// Sets `refs` to the postings of `words`, ascending and each once; false when
+// a word's postings do not fit the index.
+bool NameIndex::placesHolding(const std::vector<uint32_t> &words,
+                              std::vector<uint32_t> *refs) const {
+  refs->clear();
+  size_t total = 0;
+  for (uint32_t w : words) {
+    uint32_t start = numberAt(kPostingStarts, w), end = numberAt(kPostingStarts, w + 1);
+    if (start > end || end > numPostings_) return false;
+    total += end - start;
+  }
+  // Fresh memory costs a page fault a page: it is asked for once.
+  refs->reserve(total);
+  for (uint32_t w : words) {
+    uint32_t end = numberAt(kPostingStarts, w + 1);
+    for (uint32_t p = numberAt(kPostingStarts, w); p < end; p++) {
+      refs->push_back(numberAt(kPostings, p));
+    }
+  }
+  std::sort(refs->begin(), refs->end());
+  refs->erase(std::unique(refs->begin(), refs->end()), refs->end());
+  return true;
+}
+
+bool NameIndex::namesHolding(const std::vector<std::string> &queryWords, Matches *matches) const {
   if (map_ == nullptr || queryWords.empty()) return false;
-  // The names that hold the rarest word are the fewest to check.
-  std::vector<uint32_t> words, rarest;
-  uint64_t fewest = UINT64_MAX;
+  uint64_t names = uint64_t{numPerformers_} + numFilms_;
+  // Each word's places; a word that most names hold is left for the caller's check.
+  std::vector<std::vector<uint32_t>> held;
+  std::vector<uint32_t> words, refs;
+  matches->exact = true;
   for (const std::string &queryWord : queryWords) {
-    if (!wordsHolding(queryWord, &words)) return false;
-    uint64_t postings = 0;
-    for (uint32_t w : words) {
-      uint32_t start = numberAt(kPostingStarts, w), end = numberAt(kPostingStarts, w + 1);
-      if (start > end || end > numPostings_) return false;
-      postings += end - start;
+    if (!wordsHolding(queryWord, &words)) {
+      matches->exact = false;
+      continue;
     }
-    if (postings < fewest) {
-      fewest = postings;
-      rarest = words;
+    if (!placesHolding(words, &refs)) return false;
+    if (refs.size() > names / kScanShare) {
+      matches->exact = false;
+      continue;
     }
+    held.push_back(std::move(refs));
+    refs.clear();
   }
-  if (fewest > (uint64_t{numPerformers_} + numFilms_) / kScanShare) return false;
-  std::vector<uint32_t> refs;
-  refs.reserve(fewest);
-  for (uint32_t w : rarest) {
-    for (uint32_t p = numberAt(kPostingStarts, w); p < numberAt(kPostingStarts, w + 1); p++) {
-      refs.push_back(numberAt(kPostings, p));
-    }
+  if (held.empty()) return false;
+  // The fewest places first: each intersection is at most that long.
+  std::sort(held.begin(), held.end(),
+            [](const std::vector<uint32_t> &a, const std::vector<uint32_t> &b) {
+              return a.size() < b.size();
+            });
+  refs = std::move(held[0]);
+  for (size_t i = 1; i < held.size(); i++) {
+    std::vector<uint32_t> both;
+    std::set_intersection(refs.begin(), refs.end(), held[i].begin(), held[i].end(),
+                          std::back_inserter(both));
+    refs.swap(both);
   }
-  std::sort(refs.begin(), refs.end());
-  refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
-  entries->performers.clear();
-  entries->films.clear();
+  matches->performers.clear();
+  matches->films.clear();
   for (uint32_t ref : refs) {
     bool film = (ref & kFilmBit) != 0;
-    uint32_t entry = ref & ~kFilmBit;
-    if (entry >= (film ? numFilms_ : numPerformers_)) return false;
-    (film ? entries->films : entries->performers).push_back(entry);
+    uint32_t place = ref & ~kFilmBit;
+    if (place >= count(film)) return false;
+    (film ? matches->films : matches->performers).push_back(place);
   }
   return true;
+}
+
+int64_t NameIndex::entryAt(bool films, uint32_t place) const {
+  if (map_ == nullptr || place >= count(films)) return -1;
+  return numberAt(films ? kFilmOrder : kPerformerOrder, place);
 }

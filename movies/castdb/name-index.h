@@ -1,14 +1,15 @@
 // castdb's index of the names in a folder of data files, written beside them as
-// .name-index, so that find reads the names that may answer a query rather than
-// every name. It holds the distinct folded words of every performer's name and
-// film's title (folded and with apostrophes and hyphens read as find reads
-// them: name-search), every tail of each word in sorted order, and for each
-// word the table entries of the names that hold it. A query word without blanks
-// lies inside one word of a name, so the words that have a tail starting with
-// it are exactly the words that hold it: the index answers a word found
-// anywhere inside a name's words, as the scan does. Like the note that the
-// lists agree (records/agreement-stamp), it names the two files by device,
-// inode, size and times, and any change to either voids it.
+// .name-index, so that find reads only the names it shows rather than every
+// name. It holds the distinct folded words of every performer's name and film's
+// title (folded and with apostrophes and hyphens read as find reads them:
+// name-search), every tail of each word in sorted order, each kind's names in
+// the order find lists them (ListingKey), and for each word the places in that
+// order of the names that hold it. A query word without blanks lies inside one
+// word of a name, so the words that have a tail starting with it are exactly
+// the words that hold it: the index answers a word found anywhere inside a
+// name's words, as the scan does. Like the note that the lists agree
+// (records/agreement-stamp), it names the two files by device, inode, size and
+// times, and any change to either voids it.
 #ifndef MOVIES_CASTDB_NAME_INDEX_H_
 #define MOVIES_CASTDB_NAME_INDEX_H_
 
@@ -43,21 +44,31 @@ class NameIndex {
   // the files' header counts. False for no index, another, or any doubt.
   bool open(const std::string &folder, const MovieData &data);
 
-  // The table entries of each file, ascending, whose names may hold every one
-  // of `words` (folded, without blanks): a superset of those that do, which the
-  // caller checks. False when the index cannot tell cheaply, because a word is
-  // so short that most names hold it, or a part of the index does not fit:
-  // then every name is to be read.
-  struct Entries {
+  // The names of each kind that hold every one of `words` (folded, without
+  // blanks), as their places in listing order, ascending. `exact` is false when
+  // a word so short that most names hold it was left out: then the places hold
+  // the names that do and more, which the caller checks. False when the index
+  // cannot tell cheaply, because every word is that short, or a part of the
+  // index does not fit: then every name is to be read.
+  struct Matches {
     std::vector<uint32_t> performers;
     std::vector<uint32_t> films;
+    bool exact = false;
   };
-  bool entriesHolding(const std::vector<std::string> &words, Entries *entries) const;
+  bool namesHolding(const std::vector<std::string> &words, Matches *matches) const;
+
+  // The table entry of the performer (the film when `films`) at `place` in
+  // listing order, or -1 when the index names none there.
+  int64_t entryAt(bool films, uint32_t place) const;
+
+  // How many names of the kind the index lists: the file's header count.
+  uint32_t count(bool films) const { return films ? numFilms_ : numPerformers_; }
 
  private:
   uint32_t numberAt(int part, uint32_t index) const;
   std::string_view tail(uint32_t blobPosition) const;
   bool wordsHolding(const std::string &word, std::vector<uint32_t> *words) const;
+  bool placesHolding(const std::vector<uint32_t> &words, std::vector<uint32_t> *refs) const;
 
   const unsigned char *map_ = nullptr;
   size_t mapBytes_ = 0;
@@ -65,11 +76,13 @@ class NameIndex {
   // The parts, as counts and where each starts in the map.
   uint32_t numWords_ = 0, blobBytes_ = 0, numTails_ = 0, numPostings_ = 0;
   uint32_t numPerformers_ = 0, numFilms_ = 0;
-  const unsigned char *wordStarts_ = nullptr;     // numWords_ + 1 blob positions
-  const unsigned char *postingStarts_ = nullptr;  // numWords_ + 1 posting positions
-  const unsigned char *tails_ = nullptr;          // numTails_ blob positions, sorted
-  const unsigned char *postings_ = nullptr;       // per word, entries ascending
-  const unsigned char *blob_ = nullptr;           // the words, each ending in a NUL
+  const unsigned char *wordStarts_ = nullptr;      // numWords_ + 1 blob positions
+  const unsigned char *postingStarts_ = nullptr;   // numWords_ + 1 posting positions
+  const unsigned char *tails_ = nullptr;           // numTails_ blob positions, sorted
+  const unsigned char *postings_ = nullptr;        // per word, places ascending
+  const unsigned char *performerOrder_ = nullptr;  // table entries in listing order
+  const unsigned char *filmOrder_ = nullptr;
+  const unsigned char *blob_ = nullptr;  // the words, each ending in a NUL
 };
 
 #endif  // MOVIES_CASTDB_NAME_INDEX_H_

@@ -40,10 +40,11 @@ class NameIndexTest : public testing::Test {
   bool indexAnswers(ByteOrder order, const std::vector<std::string> &words) {
     MovieData data(dataFolder(order), order);
     NameIndex index;
-    NameIndex::Entries entries;
+    NameIndex::Matches matches;
     NameQuery query;
     EXPECT_TRUE(NameQuery::fromTypedWords(words, &folder_, &query, &err_)) << err_;
-    return index.open(dataFolder(order), data) && index.entriesHolding(query.words(), &entries);
+    return index.open(dataFolder(order), data) && index.namesHolding(query.words(), &matches) &&
+           matches.exact;
   }
 
   // What find prints of `words`, as one text; "" for a query without words.

@@ -140,6 +140,17 @@ size_t namesakeBaseLength(std::string_view name, unsigned *numeral) {
   return open;
 }
 
+bool listingKeyOf(std::string_view name, int year, TextFolder *folder, std::string *foldedBase,
+                  ListingKey *key, std::string *err) {
+  unsigned numeral;
+  if (!folder->fold(name.substr(0, namesakeBaseLength(name, &numeral)), foldedBase, err)) {
+    return false;
+  }
+  normalizePunctuation(foldedBase);
+  *key = {*foldedBase, numeral, year, name};
+  return true;
+}
+
 namespace {
 
 bool damagedRecord(const std::string &path, int32_t entry, std::string *err) {
@@ -162,8 +173,18 @@ bool searchable(const MovieData::File &file, std::string *err) {
   return false;
 }
 
-// Names are ordered as folded, so that "Évander" stands beside "Evander", then by
-// numeral, so that namesakes follow each other in number order.
+// A match as it is weighed: views into the names and the ranker's scratch
+// text, copied into a Candidate only when it is kept.
+struct CandidateKey {
+  NameRank rank;
+  ListingKey listing;
+
+  bool operator<(const CandidateKey &other) const {
+    if (rank != other.rank) return rank < other.rank;
+    return listing < other.listing;
+  }
+};
+
 struct Candidate {
   NameRank rank;
   std::string foldedBase;
@@ -171,13 +192,14 @@ struct Candidate {
   int year;
   std::string_view name;
 
-  bool operator<(const Candidate &other) const {
-    if (rank != other.rank) return rank < other.rank;
-    if (foldedBase != other.foldedBase) return foldedBase < other.foldedBase;
-    if (numeral != other.numeral) return numeral < other.numeral;
-    if (year != other.year) return year < other.year;
-    return name < other.name;
-  }
+  explicit Candidate(const CandidateKey &key)
+      : rank(key.rank),
+        foldedBase(key.listing.foldedBase),
+        numeral(key.listing.numeral),
+        year(key.listing.year),
+        name(key.listing.name) {}
+  CandidateKey key() const { return {rank, {foldedBase, numeral, year, name}}; }
+  bool operator<(const Candidate &other) const { return key() < other.key(); }
 };
 
 // Counts every match and keeps the best `limit`, never holding more than twice
@@ -187,15 +209,18 @@ class BestCandidates {
   explicit BestCandidates(size_t limit) : limit_(limit) {}
 
   // False when a match of `rank` can no longer be among the best: then it need
-  // only be counted, with count(), and never made into a Candidate.
+  // only be counted, with count(), and never weighed further.
   bool mightKeep(NameRank rank) const { return limit_ > 0 && rank <= worstKeptRank_; }
 
   void count() { total_++; }
 
-  void add(const Candidate &candidate) {
+  // Counts the match and keeps it unless `limit` better ones are kept already:
+  // a query of a common word matches a hundred thousand names, nearly all of
+  // them weighed against the worst kept and dropped.
+  void add(const CandidateKey &key) {
     total_++;
-    if (limit_ == 0) return;
-    kept_.push_back(candidate);
+    if (limit_ == 0 || (hasWorst_ && !(key < worst_.key()))) return;
+    kept_.emplace_back(key);
     if (kept_.size() >= 2 * limit_) trim();
   }
 
@@ -212,17 +237,19 @@ class BestCandidates {
   void trim() {
     if (kept_.size() <= limit_) return;
     std::nth_element(kept_.begin(), kept_.begin() + limit_, kept_.end());
-    kept_.resize(limit_);
-    worstKeptRank_ = NameRank::kExact;
-    for (const Candidate &candidate : kept_)
-      worstKeptRank_ = std::max(worstKeptRank_, candidate.rank);
+    kept_.erase(kept_.begin() + limit_, kept_.end());
+    worst_ = *std::max_element(kept_.begin(), kept_.end());
+    hasWorst_ = true;
+    worstKeptRank_ = worst_.rank;
   }
 
   size_t limit_;
   uint64_t total_ = 0;
   std::vector<Candidate> kept_;
-  // Once `limit` are kept, a match of a worse rank than every one kept cannot
-  // enter: a query of one common letter matches most names.
+  // Once `limit` are kept, a match no better than the worst of them cannot
+  // enter, and one of a worse rank need not even be weighed.
+  bool hasWorst_ = false;
+  Candidate worst_{CandidateKey{NameRank::kNone, {{}, 0, 0, {}}}};
   NameRank worstKeptRank_ = NameRank::kNone;
 };
 
@@ -347,12 +374,12 @@ class NameRanker {
       best_->count();
       return true;
     }
-    unsigned numeral;
-    std::string_view base = name.substr(0, namesakeBaseLength(name, &numeral));
-    if (!folder_->fold(base, &foldedBase_, err)) return false;
-    normalizePunctuation(&foldedBase_);
-    int year = isMovieFile_ ? yearOfYearByte(p[1]) : 0;
-    best_->add({query_.rank(foldedBase_, foldedName), foldedBase_, numeral, year, name});
+    ListingKey listing;
+    if (!listingKeyOf(name, isMovieFile_ ? yearOfYearByte(p[1]) : 0, folder_, &foldedBase_,
+                      &listing, err)) {
+      return false;
+    }
+    best_->add({query_.rank(listing.foldedBase, foldedName), listing});
     return true;
   }
 
@@ -379,21 +406,126 @@ int32_t entryCount(const DataBytes &bytes, const std::string &path, std::string 
   return count;
 }
 
-// Searches one file: the table entries `entries` when the index gave them
-// (`indexed`), else every entry.
+// The name (and year, 0 for a performer) of table entry `entry`; false with
+// `err` when its record lies outside the file.
+bool nameAt(const DataBytes &bytes, const std::string &path, bool isMovieFile, int64_t entry,
+            std::string_view *name, int *year, std::string *err) {
+  int32_t offset;
+  unsigned char yearByte = 0;
+  DataFault fault;
+  if (!decodeTableEntry(bytes, entry, &offset, &fault) ||
+      !(isMovieFile ? decodeFilm(bytes, offset, name, &yearByte, &fault)
+                    : decodeActorName(bytes, offset, name, &fault))) {
+    return damagedRecord(path, static_cast<int32_t>(entry), err);
+  }
+  *year = isMovieFile ? yearOfYearByte(yearByte) : 0;
+  return true;
+}
+
+// How a name is shown: a performer's name, or a film's title and " (year)".
+std::string shownName(std::string_view name, int year, bool isMovieFile) {
+  std::string shown(name);
+  if (isMovieFile) shown += " (" + std::to_string(year) + ")";
+  return shown;
+}
+
+// One data file and what the index says of its names.
+struct IndexedFile {
+  const NameIndex &index;
+  const DataBytes &bytes;
+  const std::string &path;
+  bool isMovieFile;
+};
+
+// The first place in listing order, from `low`, whose name's folded base does
+// not pass `before` (which every name before it passes, as listing order runs
+// by folded base); false with `err` when a name cannot be read or folded.
+template <typename Before>
+bool firstPlaceNotBefore(const IndexedFile &file, TextFolder *folder, uint32_t low, Before before,
+                         uint32_t *place, std::string *err) {
+  uint32_t high = file.index.count(file.isMovieFile);
+  std::string foldedBase;
+  while (low < high) {
+    uint32_t middle = low + (high - low) / 2;
+    std::string_view name;
+    int year;
+    ListingKey key;
+    if (!nameAt(file.bytes, file.path, file.isMovieFile,
+                file.index.entryAt(file.isMovieFile, middle), &name, &year, err) ||
+        !listingKeyOf(name, year, folder, &foldedBase, &key, err)) {
+      return false;
+    }
+    if (before(key.foldedBase)) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  *place = low;
+  return true;
+}
+
+// Lists the names at `places`, which hold every word of the query: the index
+// keeps each kind in listing order, so the names whose folded base begins with
+// the query's words (kExact, then kStartsWith) are one run of places, found
+// by two binary searches, and every rank is in place order. Only the names
+// shown are read.
+bool listExactMatches(const IndexedFile &file, const NameQuery &query, TextFolder *folder,
+                      size_t limit, const std::vector<uint32_t> &places, FoundNames *found,
+                      std::string *err) {
+  found->total = places.size();
+  found->shown.clear();
+  if (places.empty() || limit == 0) return true;
+  const std::string &phrase = query.phrase();
+  auto beginsWithPhrase = [&phrase](std::string_view base) {
+    return base.compare(0, phrase.size(), phrase) == 0;
+  };
+  uint32_t first, end;
+  if (!firstPlaceNotBefore(
+          file, folder, 0, [&phrase](std::string_view base) { return base < phrase; }, &first,
+          err) ||
+      !firstPlaceNotBefore(file, folder, first, beginsWithPhrase, &end, err)) {
+    return false;
+  }
+  auto starting = std::lower_bound(places.begin(), places.end(), first);
+  auto after = std::lower_bound(starting, places.end(), end);
+  std::vector<uint32_t> shown(starting, after);
+  shown.insert(shown.end(), places.begin(), starting);
+  shown.insert(shown.end(), after, places.end());
+  if (shown.size() > limit) shown.resize(limit);
+  for (uint32_t place : shown) {
+    std::string_view name;
+    int year;
+    if (!nameAt(file.bytes, file.path, file.isMovieFile,
+                file.index.entryAt(file.isMovieFile, place), &name, &year, err)) {
+      return false;
+    }
+    found->shown.push_back(shownName(name, year, file.isMovieFile));
+  }
+  return true;
+}
+
+// Searches one file: through the index's matches when `index` is given, by
+// reading only the names shown when they are exact, else every name.
 bool searchFile(const MovieData::File &file, ByteOrder order, bool isMovieFile,
-                const NameQuery &query, TextFolder *folder, size_t limit, bool indexed,
-                const std::vector<uint32_t> &entries, FoundNames *found, std::string *err) {
+                const NameQuery &query, TextFolder *folder, size_t limit, const NameIndex *index,
+                const NameIndex::Matches &matches, FoundNames *found, std::string *err) {
   if (!searchable(file, err)) return false;
   DataBytes bytes = file.bytes(order);
   int32_t count = entryCount(bytes, file.path(), err);
   if (count < 0) return false;
+  const std::vector<uint32_t> &places = isMovieFile ? matches.films : matches.performers;
+  if (index != nullptr && matches.exact) {
+    return listExactMatches({*index, bytes, file.path(), isMovieFile}, query, folder, limit, places,
+                            found, err);
+  }
   BestCandidates best(limit);
   NameRanker ranker(bytes, file.path(), isMovieFile, query, folder, &best);
-  if (indexed) {
-    for (uint32_t entry : entries) {
-      // An index that names an entry beyond the file is of no use.
-      if (entry >= static_cast<uint32_t>(count)) return damagedRecord(file.path(), entry, err);
+  if (index != nullptr) {
+    for (uint32_t place : places) {
+      // The index's counts are the files' own: every place has an entry.
+      int64_t entry = index->entryAt(isMovieFile, place);
+      if (entry < 0 || entry >= count) return damagedRecord(file.path(), place, err);
       if (!ranker.rank(static_cast<int32_t>(entry), err)) return false;
     }
   } else {
@@ -404,9 +536,7 @@ bool searchFile(const MovieData::File &file, ByteOrder order, bool isMovieFile,
   found->total = best.total();
   found->shown.clear();
   for (const Candidate &candidate : best.best()) {
-    std::string shown(candidate.name);
-    if (isMovieFile) shown += " (" + std::to_string(candidate.year) + ")";
-    found->shown.push_back(shown);
+    found->shown.push_back(shownName(candidate.name, candidate.year, isMovieFile));
   }
   return true;
 }
@@ -422,10 +552,11 @@ bool searchNames(const std::string &dataDir, ByteOrder order, const NameQuery &q
   // Both files are opened once, without waiting, before either is searched.
   MovieData data(dataDir, order);
   NameIndex index;
-  NameIndex::Entries entries;
-  bool indexed = index.open(dataDir, data) && index.entriesHolding(query.words(), &entries);
-  return searchFile(data.actors(), order, false, query, folder, limit, indexed, entries.performers,
+  NameIndex::Matches matches;
+  const NameIndex *indexed =
+      index.open(dataDir, data) && index.namesHolding(query.words(), &matches) ? &index : nullptr;
+  return searchFile(data.actors(), order, false, query, folder, limit, indexed, matches,
                     &result->performers, err) &&
-         searchFile(data.movies(), order, true, query, folder, limit, indexed, entries.films,
+         searchFile(data.movies(), order, true, query, folder, limit, indexed, matches,
                     &result->films, err);
 }

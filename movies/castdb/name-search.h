@@ -38,6 +38,10 @@ class NameQuery {
   // best.
   bool startsWithWords(std::string_view name) const;
 
+  // The folded words with single blanks between them: what a name of rank
+  // kStartsWith begins with, once folded without its numeral.
+  const std::string &phrase() const { return phrase_; }
+
   // The folded words, each without blanks, in the order typed.
   const std::vector<std::string> &words() const { return words_; }
 
@@ -65,6 +69,30 @@ void normalizePunctuation(std::string *text);
 // The length of `name` without a trailing namesake numeral " (II)", " (III)"...,
 // and the numeral's value in `numeral` (1 when there is none).
 size_t namesakeBaseLength(std::string_view name, unsigned *numeral);
+
+// Where a name stands among the matches of one rank as find lists them: by its
+// folded name without a namesake numeral, so that "Évander" stands beside
+// "Evander", then by numeral, so that namesakes follow each other in number
+// order, then by year (films) and stored name. The name index keeps each
+// kind's names in this order.
+struct ListingKey {
+  std::string_view foldedBase;
+  unsigned numeral;
+  int year;
+  std::string_view name;
+
+  bool operator<(const ListingKey &other) const {
+    if (foldedBase != other.foldedBase) return foldedBase < other.foldedBase;
+    if (numeral != other.numeral) return numeral < other.numeral;
+    if (year != other.year) return year < other.year;
+    return name < other.name;
+  }
+};
+
+// The key of the stored `name` (with `year`, 0 for a performer), its folded
+// base held in `foldedBase`; false with `err` when folding fails.
+bool listingKeyOf(std::string_view name, int year, TextFolder *folder, std::string *foldedBase,
+                  ListingKey *key, std::string *err);
 
 // What a search found of one kind: how many names match, and the best `limit` of
 // them in order (rank, then folded name without numeral, then numeral, then year,
