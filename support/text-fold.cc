@@ -46,6 +46,14 @@ const std::string *TextFolder::foldedCharacter(int32_t character, std::string *e
 }
 
 bool TextFolder::fold(std::string_view text, std::string *folded, std::string *err) {
+  folded->assign(text);
+  // Nearly every text met is ASCII: lowered in place, in one pass.
+  bool ascii = true;
+  for (char &c : *folded) {
+    ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  }
+  if (ascii) return true;
   folded->clear();
   const char *bytes = text.data();
   int32_t length = static_cast<int32_t>(text.size());
