@@ -157,10 +157,6 @@ namespace {
 // file can never be taken, and is left for the new note's writing to report.
 bool removeOldNote(const std::string &folder, std::string *problem) {
   std::string note = folder + "/" + kAgreementStampName;
-  // The note is written under this scratch name first; what a crash or a user
-  // left there goes, so that writing the note neither waits on a named pipe
-  // nor follows a link out of the folder.
-  unlink((note + ".new").c_str());
   struct stat status;
   if (unlink(note.c_str()) == 0 || errno == ENOENT) return true;
   int reason = errno;

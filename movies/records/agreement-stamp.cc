@@ -1,6 +1,7 @@
 #include "movies/records/agreement-stamp.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -45,8 +46,21 @@ bool failed(const std::string &what, std::string *problem) {
 bool writeNote(const std::string &path, const std::string &note, struct stat *written,
                std::string *problem) {
   std::string temporary = path + ".new";
-  FILE *out = fopen(temporary.c_str(), "w");
-  if (out == nullptr) return failed("cannot write " + temporary, problem);
+  // What a crash or a user left under the scratch name goes first, and the
+  // note is made afresh there: writing it neither waits on a named pipe nor
+  // follows a link out of the folder.
+  if (unlink(temporary.c_str()) != 0 && errno != ENOENT) {
+    return failed("cannot write " + temporary, problem);
+  }
+  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+  if (fd < 0) return failed("cannot write " + temporary, problem);
+  FILE *out = fdopen(fd, "w");
+  if (out == nullptr) {
+    failed("cannot write " + temporary, problem);
+    close(fd);
+    unlink(temporary.c_str());
+    return false;
+  }
   bool ok = fputs(note.c_str(), out) >= 0;
   ok = fclose(out) == 0 && ok;
   if (!ok || rename(temporary.c_str(), path.c_str()) != 0 || stat(path.c_str(), written) != 0) {
