@@ -9,6 +9,7 @@
 //   castdb synth <performers> <films> <credits> <seed> <data-root>
 //                                            writes an invented database of that
 //                                            size, the same for the same seed
+//   --no-name-index, right after build, import or synth, writes no name index
 //   castdb check <data-root or data-dir>     every byte order of a root; a folder
 //                                            named big-endian is read big-endian
 //   castdb find [--limit N] <data-root or data-dir> <words...>
@@ -25,6 +26,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -39,15 +41,17 @@
 #include "movies/castdb/name-search.h"
 #include "movies/castdb/synthetic-credits.h"
 #include "movies/castdb/title-import.h"
+#include "movies/records/movie-data-format.h"
 #include "support/process-hygiene.h"
 #include "support/regular-file.h"
 
 static const char kUsage[] =
-    "usage: castdb build <credits.tsv> <data-root>\n"
-    "       castdb import [--types movie,tvMovie,...] [--categories actor,actress,...]\n"
-    "                     [--adult] <name.basics> <title.basics> <title.principals>\n"
-    "                     <data-root>\n"
-    "       castdb synth <performers> <films> <credits> <seed> <data-root>\n"
+    "usage: castdb build [--no-name-index] <credits.tsv> <data-root>\n"
+    "       castdb import [--no-name-index] [--types movie,tvMovie,...]\n"
+    "                     [--categories actor,actress,...] [--adult]\n"
+    "                     <name.basics> <title.basics> <title.principals> <data-root>\n"
+    "       castdb synth [--no-name-index] <performers> <films> <credits> <seed>\n"
+    "                    <data-root>\n"
     "       castdb check <data-root or data-dir>\n"
     "       castdb find [--limit N] <data-root or data-dir> <words...>\n"
     "       castdb --help | --version\n";
@@ -69,10 +73,26 @@ static int fail(const std::string &problem) {
   return 1;
 }
 
+// Whether a writing run leaves the name index beside the data files.
+enum class NameIndexChoice { kWrite, kLeaveOut };
+
+// Removes the index of each byte order's folder. The new files already void an
+// old one; it goes so that leaving the index out gives its space back. One that
+// cannot be removed is a warning, as an index that cannot be written is.
+static void removeNameIndexes(const std::string &dataRoot) {
+  for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
+    std::string index = dataRoot + "/" + byteOrderFolder(order) + "/" + kNameIndexName;
+    if (unlink(index.c_str()) != 0 && errno != ENOENT) {
+      fprintf(stderr, "castdb: warning: cannot remove the old %s: %s\n", index.c_str(),
+              strerror(errno));
+    }
+  }
+}
+
 // Writes `credits` under `dataRoot`, unless they hold no performer and would
 // replace a database there: `whyEmpty` then says why, and the old one stays.
 static int writeDatabase(const MovieCredits &credits, const std::string &dataRoot,
-                         const std::string &whyEmpty) {
+                         const std::string &whyEmpty, NameIndexChoice indexChoice) {
   if (credits.performers().empty() && rootHoldsData(dataRoot)) {
     return fail(whyEmpty + ", so the database in " + dataRoot + " is kept as it is");
   }
@@ -82,6 +102,10 @@ static int writeDatabase(const MovieCredits &credits, const std::string &dataRoo
     fprintf(stderr, "castdb: warning: %s; castchain will check the lists itself\n",
             noteProblem.c_str());
   }
+  if (indexChoice == NameIndexChoice::kLeaveOut) {
+    removeNameIndexes(dataRoot);
+    return 0;
+  }
   // Like the note, the index only saves work: find reads every name without it.
   if (!writeNameIndexes(dataRoot, &problem)) {
     fprintf(stderr, "castdb: warning: %s; find will read every name\n", problem.c_str());
@@ -89,7 +113,8 @@ static int writeDatabase(const MovieCredits &credits, const std::string &dataRoo
   return 0;
 }
 
-static int build(const std::string &creditsFile, const std::string &dataRoot) {
+static int build(const std::string &creditsFile, const std::string &dataRoot,
+                 NameIndexChoice indexChoice) {
   std::string text, reason;
   if (!readRegularFile(creditsFile, &text, &reason, FileKinds::kRegularOrStream)) {
     return fail(creditsFile + ": cannot be read: " + reason);
@@ -98,7 +123,7 @@ static int build(const std::string &creditsFile, const std::string &dataRoot) {
   MovieCredits credits;
   std::string problem;
   if (!readCreditList(in, creditsFile, &credits, &problem)) return fail(problem);
-  return writeDatabase(credits, dataRoot, creditsFile + " names no performer");
+  return writeDatabase(credits, dataRoot, creditsFile + " names no performer", indexChoice);
 }
 
 // The comma-separated entries of an option's value; false when one is empty.
@@ -140,7 +165,7 @@ static void printSummary(const ImportSummary &summary, const std::string &dataRo
 }
 
 // castdb import: options first, then the three files and the data root.
-static int import(int argc, char **argv) {
+static int import(int argc, char **argv, NameIndexChoice indexChoice) {
   ImportOptions options;
   options.progress = stderr;
   std::vector<std::string> arguments;
@@ -168,8 +193,9 @@ static int import(int argc, char **argv) {
   MovieCredits credits;
   ImportSummary summary;
   if (!importTitles(files, options, &credits, &summary, &problem)) return fail(problem);
-  int status = writeDatabase(credits, arguments[3],
-                             "no credit of the chosen title types and categories was kept");
+  int status =
+      writeDatabase(credits, arguments[3],
+                    "no credit of the chosen title types and categories was kept", indexChoice);
   if (status == 0) printSummary(summary, arguments[3]);
   return status;
 }
@@ -184,7 +210,7 @@ static bool parseCount(const char *text, uint64_t *value) {
   return true;
 }
 
-static int synth(char **sizes, const std::string &dataRoot) {
+static int synth(char **sizes, const std::string &dataRoot, NameIndexChoice indexChoice) {
   uint64_t performers, films, credits, seed;
   if (!parseCount(sizes[0], &performers) || !parseCount(sizes[1], &films) ||
       !parseCount(sizes[2], &credits) || !parseCount(sizes[3], &seed) || performers > UINT32_MAX ||
@@ -196,7 +222,7 @@ static int synth(char **sizes, const std::string &dataRoot) {
   MovieCredits movieCredits;
   std::string problem;
   if (!makeSyntheticCredits(scale, &movieCredits, &problem)) return fail(problem);
-  return writeDatabase(movieCredits, dataRoot, "no performer was asked for");
+  return writeDatabase(movieCredits, dataRoot, "no performer was asked for", indexChoice);
 }
 
 // Checks each data folder of `path` in turn, down to the first fault.
@@ -270,9 +296,19 @@ static int find(int argc, char **argv) {
 int main(int argc, char **argv) {
   guardStandardStreams("castdb");
   std::string command = argc >= 2 ? argv[1] : "";
-  if (command == "build") return argc == 4 ? build(argv[2], argv[3]) : usage();
-  if (command == "import") return import(argc - 2, argv + 2);
-  if (command == "synth") return argc == 7 ? synth(argv + 2, argv[6]) : usage();
+  // The commands that write take --no-name-index first; the rest of their
+  // arguments follow it as they would without it.
+  NameIndexChoice indexChoice = NameIndexChoice::kWrite;
+  if ((command == "build" || command == "import" || command == "synth") && argc >= 3 &&
+      strcmp(argv[2], "--no-name-index") == 0) {
+    indexChoice = NameIndexChoice::kLeaveOut;
+    argv[2] = argv[1];
+    argc--;
+    argv++;
+  }
+  if (command == "build") return argc == 4 ? build(argv[2], argv[3], indexChoice) : usage();
+  if (command == "import") return import(argc - 2, argv + 2, indexChoice);
+  if (command == "synth") return argc == 7 ? synth(argv + 2, argv[6], indexChoice) : usage();
   if (command == "check") return argc == 3 ? check(argv[2]) : usage();
   if (command == "find") return find(argc - 2, argv + 2);
   if (command == "--help") return argc == 2 ? help() : usage();
