@@ -1,17 +1,14 @@
-# ICU for the programs that fold or convert text. With SUITE_STATIC_ICU its
-# archives (Debian's libicu-dev ships them) are linked into the programs:
-# loading and relocating ICU's shared libraries costs a castdb find more than
-# its answer through the name index does.
-option(SUITE_STATIC_ICU "Link ICU's archives into the programs" ON)
+# ICU for the programs that fold or convert text: with SUITE_STATIC_LIBS its
+# archives (Debian's libicu-dev ships them) are linked into the programs.
 # FindICU takes the libraries it finds from the cache: they are set there, or
 # cleared of archives when the switch is turned off, so that a build folder
 # follows the switch.
 foreach(component uc i18n data)
   string(TOUPPER ${component} name)
-  if(SUITE_STATIC_ICU)
+  if(SUITE_STATIC_LIBS)
     find_library(SUITE_ICU_${name}_ARCHIVE NAMES libicu${component}.a)
     if(NOT SUITE_ICU_${name}_ARCHIVE)
-      message(FATAL_ERROR "SUITE_STATIC_ICU: libicu${component}.a not found (libicu-dev)")
+      message(FATAL_ERROR "SUITE_STATIC_LIBS: libicu${component}.a not found (libicu-dev)")
     endif()
     set(ICU_${name}_LIBRARY_RELEASE "${SUITE_ICU_${name}_ARCHIVE}" CACHE FILEPATH
         "ICU's ${component} library" FORCE)
@@ -20,7 +17,7 @@ foreach(component uc i18n data)
   endif()
 endforeach()
 find_package(ICU REQUIRED COMPONENTS uc i18n data)
-if(SUITE_STATIC_ICU)
+if(SUITE_STATIC_LIBS)
   # An archive does not name what it needs; the shared libraries do.
   find_package(Threads REQUIRED)
   set_property(TARGET ICU::i18n APPEND PROPERTY INTERFACE_LINK_LIBRARIES ICU::uc)

@@ -445,15 +445,14 @@ bool NameIndex::namesHolding(const std::vector<std::string> &queryWords, Matches
                           std::back_inserter(both));
     refs.swap(both);
   }
-  matches->performers.clear();
-  matches->films.clear();
-  for (uint32_t ref : refs) {
-    bool film = (ref & kFilmBit) != 0;
-    uint32_t place = ref & ~kFilmBit;
-    if (place >= count(film)) return false;
-    (film ? matches->films : matches->performers).push_back(place);
-  }
-  return true;
+  // Ascending, the performers' places come first, then the films' with their bit.
+  auto firstFilm = std::lower_bound(refs.begin(), refs.end(), kFilmBit);
+  matches->films.assign(firstFilm, refs.end());
+  for (uint32_t &place : matches->films) place &= ~kFilmBit;
+  refs.erase(firstFilm, refs.end());
+  matches->performers.swap(refs);
+  return (matches->performers.empty() || matches->performers.back() < numPerformers_) &&
+         (matches->films.empty() || matches->films.back() < numFilms_);
 }
 
 int64_t NameIndex::entryAt(bool films, uint32_t place) const {

@@ -489,10 +489,13 @@ bool listExactMatches(const IndexedFile &file, const NameQuery &query, TextFolde
   }
   auto starting = std::lower_bound(places.begin(), places.end(), first);
   auto after = std::lower_bound(starting, places.end(), end);
-  std::vector<uint32_t> shown(starting, after);
-  shown.insert(shown.end(), places.begin(), starting);
-  shown.insert(shown.end(), after, places.end());
-  if (shown.size() > limit) shown.resize(limit);
+  // The run first, then the places before it and those after it.
+  std::vector<uint32_t> shown;
+  for (auto part : {std::make_pair(starting, after), std::make_pair(places.begin(), starting),
+                    std::make_pair(after, places.end())}) {
+    size_t taken = std::min<size_t>(limit - shown.size(), part.second - part.first);
+    shown.insert(shown.end(), part.first, part.first + taken);
+  }
   for (uint32_t place : shown) {
     std::string_view name;
     int year;
