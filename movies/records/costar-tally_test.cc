@@ -77,6 +77,24 @@ MovieRecords withAgreementNoted(const MovieRecords &records, bool noted) {
   return copy;
 }
 
+// Calls check(records, tally) with the tally of "Mo"'s co-stars in `credits`,
+// written with the actor records laid out in `order` (reorderActorRecords) and,
+// when `noted`, told that the lists agree.
+template <typename Check>
+void checkTallyOfMo(const MovieCredits &credits, const std::vector<int32_t> &order, bool noted,
+                    Check check) {
+  MovieDataFiles files;
+  std::string problem;
+  ASSERT_TRUE(layOutMovieData(credits, kDataByteOrder, &files, &problem)) << problem;
+  reorderActorRecords(&files, order);
+  TemporaryFolder temporary;
+  writeMovieDataFiles(temporary.path(), files);
+  MovieData data(temporary.path());
+  const MovieRecords records = withAgreementNoted(data.records(), noted);
+  check(records, tallyCostars(records, records.lookUpActor("Mo"), 10,
+                              IdentitySchedule::scaledTo(records, false)));
+}
+
 TEST(CostarTallyTest, ShowsTheEndsOfALongListInNameOrderWhateverTheRecordLayout) {
   // Records in name order: Mo, P00, ..., P21 (places 0 to 22).
   std::vector<int32_t> inNameOrder, reversed, p00AfterP10;
@@ -97,29 +115,21 @@ TEST(CostarTallyTest, ShowsTheEndsOfALongListInNameOrderWhateverTheRecordLayout)
   for (const Layout &layout : layouts) {
     for (bool noted : {false, true}) {
       SCOPED_TRACE(std::string(layout.name) + (noted ? ", agreement noted" : ""));
-      MovieDataFiles files;
-      std::string problem;
-      ASSERT_TRUE(layOutMovieData(moAndTwentyTwoCostars(), kDataByteOrder, &files, &problem));
-      reorderActorRecords(&files, layout.order);
-      TemporaryFolder temporary;
-      writeMovieDataFiles(temporary.path(), files);
-      MovieData data(temporary.path());
-      const MovieRecords records = withAgreementNoted(data.records(), noted);
-
-      CostarTally tally = tallyCostars(records, records.lookUpActor("Mo"), 10,
-                                       IdentitySchedule::scaledTo(records, false));
-
-      EXPECT_EQ(22u, tally.count);
-      const char *const kShown[] = {"P00", "P01", "P02", "P03", "P04", "P05", "P06",
-                                    "P07", "P08", "P09", "P12", "P13", "P14", "P15",
-                                    "P16", "P17", "P18", "P19", "P20", "P21"};
-      ASSERT_EQ(20u, tally.shown.size());
-      for (size_t i = 0; i < tally.shown.size(); i++) {
-        EXPECT_EQ(kShown[i], records.actorName(tally.shown[i].actorOffset));
-        bool inBoth = std::string(kShown[i]) == "P05" || std::string(kShown[i]) == "P20";
-        EXPECT_EQ(inBoth ? 2 : 1, tally.shown[i].sharedFilms) << kShown[i];
-      }
-      EXPECT_EQ("P12", records.actorName(tally.at(12).actorOffset));  // 13th of 22
+      checkTallyOfMo(moAndTwentyTwoCostars(), layout.order, noted,
+                     [](const MovieRecords &records, const CostarTally &tally) {
+                       EXPECT_EQ(22u, tally.count);
+                       const char *const kShown[] = {
+                           "P00", "P01", "P02", "P03", "P04", "P05", "P06", "P07", "P08", "P09",
+                           "P12", "P13", "P14", "P15", "P16", "P17", "P18", "P19", "P20", "P21"};
+                       ASSERT_EQ(20u, tally.shown.size());
+                       for (size_t i = 0; i < tally.shown.size(); i++) {
+                         EXPECT_EQ(kShown[i], records.actorName(tally.shown[i].actorOffset));
+                         bool inBoth =
+                             std::string(kShown[i]) == "P05" || std::string(kShown[i]) == "P20";
+                         EXPECT_EQ(inBoth ? 2 : 1, tally.shown[i].sharedFilms) << kShown[i];
+                       }
+                       EXPECT_EQ("P12", records.actorName(tally.at(12).actorOffset));  // 13th of 22
+                     });
     }
   }
 }
@@ -153,25 +163,18 @@ TEST(CostarTallyTest, ThousandsOfCastEntriesAreEachCountedOnce) {
       SCOPED_TRACE(
           std::string(order == &reversed ? "records in reverse name order" : "in name order") +
           (noted ? ", agreement noted" : ""));
-      MovieDataFiles files;
-      ASSERT_TRUE(layOutMovieData(credits, kDataByteOrder, &files, &problem)) << problem;
-      reorderActorRecords(&files, *order);
-      TemporaryFolder temporary;
-      writeMovieDataFiles(temporary.path(), files);
-      MovieData data(temporary.path());
-      const MovieRecords records = withAgreementNoted(data.records(), noted);
-
-      CostarTally tally = tallyCostars(records, records.lookUpActor("Mo"), 10,
-                                       IdentitySchedule::scaledTo(records, false));
-
-      EXPECT_EQ(5000u, tally.count);
-      ASSERT_EQ(20u, tally.shown.size());
-      for (size_t i = 0; i < 10; i++) {
-        EXPECT_EQ(q(static_cast<int>(i)), records.actorName(tally.at(i).actorOffset));
-        EXPECT_EQ(i == 0 ? 2 : 1, tally.at(i).sharedFilms) << i;
-        EXPECT_EQ(q(4990 + static_cast<int>(i)), records.actorName(tally.at(4990 + i).actorOffset));
-        EXPECT_EQ(1, tally.at(4990 + i).sharedFilms) << 4990 + i;
-      }
+      checkTallyOfMo(
+          credits, *order, noted, [&q](const MovieRecords &records, const CostarTally &tally) {
+            EXPECT_EQ(5000u, tally.count);
+            ASSERT_EQ(20u, tally.shown.size());
+            for (size_t i = 0; i < 10; i++) {
+              EXPECT_EQ(q(static_cast<int>(i)), records.actorName(tally.at(i).actorOffset));
+              EXPECT_EQ(i == 0 ? 2 : 1, tally.at(i).sharedFilms) << i;
+              EXPECT_EQ(q(4990 + static_cast<int>(i)),
+                        records.actorName(tally.at(4990 + i).actorOffset));
+              EXPECT_EQ(1, tally.at(4990 + i).sharedFilms) << 4990 + i;
+            }
+          });
     }
   }
 }
