@@ -388,17 +388,17 @@ bool NameIndex::wordsHolding(const std::string &query, std::vector<uint32_t> *wo
   return true;
 }
 
-// Sets `refs` to the postings of `words`, ascending and each once; false when
-// a word's postings do not fit the index.
-bool NameIndex::placesHolding(const std::vector<uint32_t> &words,
-                              std::vector<uint32_t> *refs) const {
+// A word held by more names than a share of all is counted, never gathered.
+NameIndex::Places NameIndex::placesHolding(const std::vector<uint32_t> &words, uint64_t most,
+                                           std::vector<uint32_t> *refs) const {
   refs->clear();
   size_t total = 0;
   for (uint32_t w : words) {
     uint32_t start = numberAt(kPostingStarts, w), end = numberAt(kPostingStarts, w + 1);
-    if (start > end || end > numPostings_) return false;
+    if (start > end || end > numPostings_) return Places::kDamaged;
     total += end - start;
   }
+  if (total > most) return Places::kTooMany;
   // Fresh memory costs a page fault a page: it is asked for once.
   refs->reserve(total);
   for (uint32_t w : words) {
@@ -409,7 +409,7 @@ bool NameIndex::placesHolding(const std::vector<uint32_t> &words,
   }
   std::sort(refs->begin(), refs->end());
   refs->erase(std::unique(refs->begin(), refs->end()), refs->end());
-  return true;
+  return Places::kGathered;
 }
 
 bool NameIndex::namesHolding(const std::vector<std::string> &queryWords, Matches *matches) const {
@@ -424,8 +424,9 @@ bool NameIndex::namesHolding(const std::vector<std::string> &queryWords, Matches
       matches->exact = false;
       continue;
     }
-    if (!placesHolding(words, &refs)) return false;
-    if (refs.size() > names / kScanShare) {
+    Places places = placesHolding(words, names / kScanShare, &refs);
+    if (places == Places::kDamaged) return false;
+    if (places == Places::kTooMany) {
       matches->exact = false;
       continue;
     }

@@ -68,7 +68,11 @@ class NameIndex {
   uint32_t numberAt(int part, uint32_t index) const;
   std::string_view tail(uint32_t blobPosition) const;
   bool wordsHolding(const std::string &word, std::vector<uint32_t> *words) const;
-  bool placesHolding(const std::vector<uint32_t> &words, std::vector<uint32_t> *refs) const;
+  // Sets `refs` to the places the postings of `words` name, ascending and each
+  // once, unless there are more than `most` postings or they do not fit.
+  enum class Places { kGathered, kTooMany, kDamaged };
+  Places placesHolding(const std::vector<uint32_t> &words, uint64_t most,
+                       std::vector<uint32_t> *refs) const;
 
   const unsigned char *map_ = nullptr;
   size_t mapBytes_ = 0;
