@@ -221,7 +221,8 @@ void HandOver(rssFeedState *state) {
   char *resolved = NULL;
   if (relative && address[0] != '\0') {
     resolved = URLResolveReference(state->linkBase.c_str(), address);
-    if (resolved != NULL && strlen(resolved) < kFeedFieldLength) address = resolved;
+    // Dropping a fragment can bare the blanks before its '#'.
+    if (resolved != NULL && strlen(resolved) < kFeedFieldLength) address = Trimmed(resolved);
   }
   state->items++;
   state->handler(entry->title, address, state->clientData);

@@ -94,6 +94,7 @@ TEST(FeedReaderTest, ResolvesOnlyLinksThatCannotBeAddressesAsTheyStand) {
       {"../c.html", "http://news.test/c.html"},
       {"?page=2", "http://news.test/feeds/main.xml?page=2"},
       {" \n/padded\t", "http://news.test/padded"},
+      {"./c.html \n #top", "http://news.test/feeds/c.html"},
   };
   for (const Case &c : cases) {
     Reading reading =
