@@ -237,8 +237,9 @@ bool writeMovieData(const MovieCredits &credits, const std::string &root, std::s
   }
   if (!replaceAll(&pending, problem)) return false;
   // The lists agree by construction: both come from the same credits, every
-  // record is in its table under a key of its own. Without the note readers
-  // check the lists themselves, so a note that cannot be written fails nothing.
+  // record is in its table under a key of its own, and planRecords lays the
+  // records out in table order. Without the note readers check the files
+  // themselves, so a note that cannot be written fails nothing.
   if (noteProblem != nullptr) noteProblem->clear();
   for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
     std::string notWritten;

@@ -4,6 +4,8 @@
 #include <stdlib.h>
 
 #include "gtest/gtest.h"
+#include "movies/castdb/synthetic-credits.h"
+#include "movies/records/movie-data.h"
 #include "movies/testing/test-data-files.h"
 
 namespace {
@@ -128,6 +130,20 @@ TEST(MovieDataWriterTest, ReplacesTheDataWhenItsNoteCannotBeWritten) {
   ASSERT_EQ(0, system(("rmdir " + root + "/little-endian/.lists-agree").c_str()));
   ASSERT_TRUE(writeMovieData(workedExampleCredits(), root, &problem, &noteProblem)) << problem;
   EXPECT_EQ("", noteProblem);
+}
+
+// What the note beside the files vouches for besides the lists' agreement
+// (checked in list-agreement's tests): records in the order of their tables.
+TEST(MovieDataWriterTest, ItsNoteIsTrueOfTheFiles) {
+  MovieCredits credits;
+  std::string problem;
+  ASSERT_TRUE(makeSyntheticCredits({400, 150, 2000, 5}, &credits, &problem)) << problem;
+  TemporaryFolder temporary;
+  ASSERT_TRUE(writeMovieData(credits, temporary.path(), &problem)) << problem;
+  MovieData data(temporary.path() + "/" + byteOrderFolder(kDataByteOrder));
+  ASSERT_TRUE(data.usable(&problem)) << problem;
+  ASSERT_TRUE(data.records().recordsKnownInTableOrder());
+  EXPECT_TRUE(recordsInTableOrder(data.records()));
 }
 
 TEST(MovieDataWriterTest, WritesEmptyTablesForNoCredits) {

@@ -33,7 +33,7 @@ std::string describe(const struct stat &status) {
 }
 
 std::string noteFor(const struct stat &actors, const struct stat &movies) {
-  return "lists agree\n" + dataFilesIdentity(actors, movies);
+  return "lists agree\nrecords in table order\n" + dataFilesIdentity(actors, movies);
 }
 
 bool failed(const std::string &what, std::string *problem) {

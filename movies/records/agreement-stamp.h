@@ -1,8 +1,9 @@
 // A note that castdb leaves beside the two data files it writes, saying that
-// their lists agree (records/list-agreement), as they do by construction, for
-// as long as neither file changes. It names each file's device, inode, size and
-// modification and change times: writing to a file, replacing it or copying it
-// voids the note, and a reader then checks the files themselves.
+// their lists agree (records/list-agreement) and that each file's records lie
+// in the order of its table, as they do by construction, for as long as neither
+// file changes. A note of an older castdb, which says less, counts as none. It names each file's
+// device, inode, size and modification and change times: writing to a file, replacing it or copying
+// it voids the note, and a reader then checks the files themselves.
 #ifndef MOVIES_RECORDS_AGREEMENT_STAMP_H_
 #define MOVIES_RECORDS_AGREEMENT_STAMP_H_
 

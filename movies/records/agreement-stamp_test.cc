@@ -100,8 +100,9 @@ std::string line(const char *name, const Described &file) {
 }
 
 // Each thing the note names refuses it on its own: a note that names the
-// actor file with one field off, or that was last modified no later than the
-// files last changed, vouches for nothing.
+// actor file with one field off, that was last modified no later than the
+// files last changed, or that claims less than castdb's note does, vouches for
+// nothing.
 TEST(AgreementStampTest, EachRuleRefusesTheNoteOnItsOwn) {
   const struct timespec kSecond = {1, 0}, kNone = {0, 0};
   const struct {
@@ -109,6 +110,7 @@ TEST(AgreementStampTest, EachRuleRefusesTheNoteOnItsOwn) {
     void (*spoil)(Described *actors);
     struct timespec noteAfterChange;  // the note's time, after the later change
     bool vouched;
+    const char *claims = "lists agree\nrecords in table order\n";
   } cases[] = {
       {"every field right, the note a second later", [](Described *) {}, kSecond, true},
       {"another device", [](Described *a) { a->device++; }, kSecond, false},
@@ -117,6 +119,8 @@ TEST(AgreementStampTest, EachRuleRefusesTheNoteOnItsOwn) {
       {"another modification time", [](Described *a) { a->modified.tv_nsec ^= 1; }, kSecond, false},
       {"another change time", [](Described *a) { a->changed.tv_sec--; }, kSecond, false},
       {"the note in the tick of the files' last change", [](Described *) {}, kNone, false},
+      {"an older note, silent on the records' order", [](Described *) {}, kSecond, false,
+       "lists agree\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.rule);
@@ -129,8 +133,7 @@ TEST(AgreementStampTest, EachRuleRefusesTheNoteOnItsOwn) {
         earlierOrSame(actors.changed, movies.changed) ? movies.changed : actors.changed;
     c.spoil(&actors);
     const std::string note = data + "/" + kAgreementStampName;
-    writeBytes(note,
-               bytesOf("lists agree\n" + line("actordata", actors) + line("moviedata", movies)));
+    writeBytes(note, bytesOf(c.claims + line("actordata", actors) + line("moviedata", movies)));
     struct timespec noteTime = lastChange;
     noteTime.tv_sec += c.noteAfterChange.tv_sec;
     const struct timespec times[2] = {noteTime, noteTime};

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <map>
-#include <memory>
 #include <string_view>
 #include <utility>
 
+#include "movies/records/bulk-memory.h"
 #include "movies/records/record-identity.h"
 
 namespace {
@@ -64,7 +64,7 @@ struct Identity {
 // half the bits that vary (record offsets end in zero bits; no file reaches
 // 2^30 slots): several times faster than by comparisons for the hundreds of
 // thousands of cast entries that a prolific performer meets.
-void radixSort(std::vector<int32_t> *offsets) {
+void radixSort(BulkVector<int32_t> *offsets) {
   uint32_t any = 0, largest = 0;
   for (int32_t offset : *offsets) {
     any |= static_cast<uint32_t>(offset);
@@ -75,9 +75,8 @@ void radixSort(std::vector<int32_t> *offsets) {
   int digitBits = (bits + 1) / 2;
   uint32_t digitMask = (uint32_t{1} << digitBits) - 1;
   std::vector<size_t> counts(size_t{digitMask} + 2);
-  // Left unset: the first pass writes every place.
-  std::unique_ptr<int32_t[]> other(new int32_t[offsets->size()]);
-  int32_t *from = offsets->data(), *to = other.get();
+  BulkVector<int32_t> other(offsets->size());
+  int32_t *from = offsets->data(), *to = other.data();
   for (int shift = low; shift < low + 2 * digitBits; shift += digitBits) {
     std::fill(counts.begin(), counts.end(), 0);
     for (size_t i = 0; i < offsets->size(); i++)
@@ -91,7 +90,7 @@ void radixSort(std::vector<int32_t> *offsets) {
 }
 
 // Sorts `offsets`, none negative, and keeps each once.
-void sortDistinct(std::vector<int32_t> *offsets) {
+void sortDistinct(BulkVector<int32_t> *offsets) {
   const size_t kRadixFrom = 4096;
   if (!std::is_sorted(offsets->begin(), offsets->end())) {
     if (offsets->size() < kRadixFrom) {
@@ -104,8 +103,8 @@ void sortDistinct(std::vector<int32_t> *offsets) {
 }
 
 // The first `fromStart` and the last `fromEnd` of the sorted `offsets`, each once.
-std::vector<int32_t> endsOf(const std::vector<int32_t> &offsets, size_t fromStart, size_t fromEnd) {
-  if (fromStart + fromEnd >= offsets.size()) return offsets;
+std::vector<int32_t> endsOf(const BulkVector<int32_t> &offsets, size_t fromStart, size_t fromEnd) {
+  if (fromStart + fromEnd >= offsets.size()) return {offsets.begin(), offsets.end()};
   std::vector<int32_t> ends(offsets.begin(), offsets.begin() + fromStart);
   ends.insert(ends.end(), offsets.end() - fromEnd, offsets.end());
   return ends;
@@ -166,9 +165,10 @@ CostarTally tallyCostars(const MovieRecords &records, int32_t actorOffset, size_
     records.mapMoviesAhead(films.front(), films.back());
   }
   // The cast entries met, sorted and each kept once: memory and work follow the
-  // casts read, not the size of the actor file. An entry goes through its slot,
-  // which reports one that is no record.
-  std::vector<int32_t> entries;
+  // casts read, not the size of the actor file, and the memory of hundreds of
+  // thousands of them comes in large pages (bulk-memory). An entry goes through
+  // its slot, which reports one that is no record.
+  BulkVector<int32_t> entries;
   size_t numCastEntries = 0;
   for (size_t film = 0; film < films.size(); film++) {
     if (film + kLookAhead < films.size()) records.prefetchMovie(films[film + kLookAhead]);
@@ -182,7 +182,7 @@ CostarTally tallyCostars(const MovieRecords &records, int32_t actorOffset, size_
 
   // Each cast entry taken as the performer its name's lookup gives: namesakes
   // are one co-star, and the performer's own namesakes none.
-  std::vector<int32_t> listed;
+  BulkVector<int32_t> listed;
   std::vector<std::pair<int32_t, int32_t>> namesakes;         // (cast entry, its record)
   std::map<std::string_view, std::vector<int32_t>> unlisted;  // name -> cast entries
   // Under castdb's note every entry is its own answer and no namesake of the
@@ -214,9 +214,13 @@ CostarTally tallyCostars(const MovieRecords &records, int32_t actorOffset, size_
   bool endsByOffset =
       numListed > 2 * numAtEachEnd &&
       identity.actorOffsetsRise(numListed > records.actorCount() / kTableEntriesPerLookup);
-  std::vector<int32_t> listedOffsets =
-      endsByOffset ? endsOf(listed, numAtEachEnd, numAtEachEnd) : listed;
-  for (int32_t offset : listedOffsets) candidates.push_back({offset, false});
+  if (endsByOffset) {
+    for (int32_t offset : endsOf(listed, numAtEachEnd, numAtEachEnd)) {
+      candidates.push_back({offset, false});
+    }
+  } else {
+    for (int32_t offset : listed) candidates.push_back({offset, false});
+  }
   for (const auto &name : unlisted) candidates.push_back({name.second.front(), true});
   auto byName = [&](const Identity &a, const Identity &b) {
     return records.actorNameView(a.offset) < records.actorNameView(b.offset);

@@ -66,13 +66,15 @@ void reorderActorRecords(MovieDataFiles *files, const std::vector<int32_t> &orde
   files->actorData = reordered;
 }
 
-// `records`, told that their lists agree when `noted`, as castdb's note tells
-// castlist; the layouts here agree whatever order the records lie in.
+// `records`, told when `noted` what castdb's note tells castlist: that their
+// lists agree, as the layouts here do whatever order the records lie in, and,
+// for those laid out so, that the records lie in table order.
 MovieRecords withAgreementNoted(const MovieRecords &records, bool noted) {
   MovieRecords copy = records;
   if (noted) {
     EXPECT_TRUE(MovieRecords(records).listsAgree());
     copy.noteListsAgree();
+    if (recordsInTableOrder(records)) copy.noteRecordsInTableOrder();
   }
   return copy;
 }

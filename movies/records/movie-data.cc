@@ -53,7 +53,10 @@ MovieData::MovieData(const std::string &directory, ByteOrder order)
       actors_(directory + "/actordata"),
       movies_(directory + "/moviedata"),
       records_(actors_.bytes(order), actors_.path(), movies_.bytes(order), movies_.path()) {
-  if (agreementStamped(directory, actors_.fd(), movies_.fd())) records_.noteListsAgree();
+  if (agreementStamped(directory, actors_.fd(), movies_.fd())) {
+    records_.noteListsAgree();
+    records_.noteRecordsInTableOrder();
+  }
 }
 
 MovieData::~MovieData() {

@@ -51,7 +51,8 @@ class MovieData {
 
   // Opens and maps <directory>/actordata, then <directory>/moviedata, to be
   // read in `order`; reports nothing. A note from castdb that their lists agree
-  // (records/agreement-stamp) that names the files just opened is taken.
+  // and their records lie in table order (records/agreement-stamp) that names
+  // the files just opened is taken.
   explicit MovieData(const std::string &directory, ByteOrder order = kDataByteOrder);
   // Releases the actor file first, then the movie file.
   ~MovieData();

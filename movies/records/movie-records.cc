@@ -183,18 +183,32 @@ film MovieRecords::movie(int32_t movieOffset) const {
   return found;
 }
 
-void MovieRecords::mapMoviesAhead(int32_t firstOffset, int32_t lastOffset) const {
+namespace {
+
+// Maps the pages of `bytes` from `firstOffset` to `lastOffset` in one go.
+void mapAhead(const DataBytes &bytes, int32_t firstOffset, int32_t lastOffset) {
 #ifdef MADV_POPULATE_READ
   const uintptr_t kPageBytes = 4096;
   if (firstOffset < 0 || lastOffset < firstOffset ||
-      static_cast<uint32_t>(lastOffset) >= movies_.size()) {
+      static_cast<uint32_t>(lastOffset) >= bytes.size()) {
     return;
   }
-  uintptr_t start = reinterpret_cast<uintptr_t>(movies_.at(firstOffset)) & ~(kPageBytes - 1);
-  uintptr_t end = reinterpret_cast<uintptr_t>(movies_.at(lastOffset)) + 1;
+  uintptr_t start = reinterpret_cast<uintptr_t>(bytes.at(firstOffset)) & ~(kPageBytes - 1);
+  uintptr_t end = reinterpret_cast<uintptr_t>(bytes.at(lastOffset)) + 1;
   madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_READ);
 #else
+  (void)bytes;
   (void)firstOffset;
   (void)lastOffset;
 #endif
+}
+
+}  // namespace
+
+void MovieRecords::mapActorsAhead(int32_t firstOffset, int32_t lastOffset) const {
+  mapAhead(actors_, firstOffset, lastOffset);
+}
+
+void MovieRecords::mapMoviesAhead(int32_t firstOffset, int32_t lastOffset) const {
+  mapAhead(movies_, firstOffset, lastOffset);
 }

@@ -92,6 +92,10 @@ class MovieRecords {
   // Takes the lists as agreeing without reading them: for files that a note
   // beside them vouches for (records/agreement-stamp).
   void noteListsAgree() { agreement_ = Agreement::kAgree; }
+  // Whether each file's records are known to lie in the order of its table,
+  // their offsets rising through it, as castdb's note vouches.
+  bool recordsKnownInTableOrder() const { return recordsInTableOrder_; }
+  void noteRecordsInTableOrder() { recordsInTableOrder_ = true; }
   // The year of the film at `movieOffset`, as getMovie decodes it.
   int movieYear(int32_t movieOffset) const;
   std::string_view movieTitle(int32_t movieOffset) const {
@@ -123,9 +127,11 @@ class MovieRecords {
     prefetch(movies_, movieOffset);
   }
 
-  // Maps the pages of the movie file from `firstOffset` to `lastOffset` in one
-  // go: cheaper than a fault per page when most of them will be read. Checks
-  // nothing; a system without the request only loses the gain.
+  // Map the pages of the actor or the movie file from `firstOffset` to
+  // `lastOffset` in one go: cheaper than a fault per page when most of them
+  // will be read. Offsets outside the file map nothing; a system without the
+  // request only loses the gain.
+  void mapActorsAhead(int32_t firstOffset, int32_t lastOffset) const;
   void mapMoviesAhead(int32_t firstOffset, int32_t lastOffset) const;
 
   // Numbers for marking records, from 0 to below the slot counts: a record's
@@ -189,6 +195,7 @@ class MovieRecords {
   std::string moviePath_;
   enum class Agreement { kUnknown, kAgree, kDisagree };
   mutable Agreement agreement_ = Agreement::kUnknown;  // listsAgree(), once known
+  bool recordsInTableOrder_ = false;
 };
 
 #endif  // MOVIES_RECORDS_MOVIE_RECORDS_H_

@@ -65,6 +65,7 @@ void RecordIdentity::markTables() {
 }
 
 bool RecordIdentity::actorOffsetsRise(bool readIfUnknown) {
+  if (records_.recordsKnownInTableOrder()) return true;
   if (marked_) return actorsRise_;
   if (!readIfUnknown) return false;
   if (!actorOffsetsRead_) {
@@ -72,6 +73,7 @@ bool RecordIdentity::actorOffsetsRise(bool readIfUnknown) {
     actorOffsetsReadRise_ = true;
     int64_t previous = -1;
     uint32_t count = records_.actorCount();
+    if (count > 0) records_.mapActorsAhead(4, static_cast<int32_t>(4 * count + 3));
     for (uint32_t i = 0; i < count && actorOffsetsReadRise_; i++) {
       int32_t offset = decodeOffset(records_.actorTable() + 4 * size_t{i}, kDataByteOrder);
       actorOffsetsReadRise_ = offset > previous;

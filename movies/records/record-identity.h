@@ -102,8 +102,9 @@ class RecordIdentity {
   // itself, every record counts as listed.
   bool actorsMarked() const { return actorsRise_ || everyRecordItsOwn_; }
   // True when the actor table's offsets rise strictly, so that the records'
-  // offsets are in name order: known once the tables are marked, else read
-  // from the actor table in one pass when `readIfUnknown`, else false.
+  // offsets are in name order: known from castdb's note or once the tables are
+  // marked, else read from the actor table in one pass when `readIfUnknown`,
+  // else false.
   bool actorOffsetsRise(bool readIfUnknown);
   bool moviesMarked() const { return moviesRise_ || everyRecordItsOwn_; }
   bool listedInActorTable(int32_t actorOffset) const {

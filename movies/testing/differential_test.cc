@@ -393,7 +393,10 @@ TEST(DifferentialTest, FastProgramsPrintWhatTheLookupsGive) {
       for (bool noted : {false, true}) {
         if (noted && !listsAgree) continue;
         MovieRecords listed = unchecked;
-        if (noted) listed.noteListsAgree();
+        if (noted) {
+          listed.noteListsAgree();
+          if (recordsInTableOrder(listed)) listed.noteRecordsInTableOrder();
+        }
         for (size_t marking : kMarkingPoints) {
           std::ostringstream out;
           listAllMoviesAndCostarsOnSchedule(
@@ -427,7 +430,10 @@ TEST(DifferentialTest, FastProgramsPrintWhatTheLookupsGive) {
                        : static_cast<int>(std::count(expected.begin(), expected.end(), '\t'))]++;
       for (const ChainSearchPoints &points : kChainSearchPoints) {
         MovieRecords searched = unchecked;
-        if (points.agreementNoted && listsAgree) searched.noteListsAgree();
+        if (points.agreementNoted && listsAgree) {
+          searched.noteListsAgree();
+          if (recordsInTableOrder(searched)) searched.noteRecordsInTableOrder();
+        }
         std::ostringstream out;
         printShortestChainInSteps(searched, pair.first, pair.second, out,
                                   {scheduleAt(points.marking, searched, true), points.bothEnds});

@@ -41,6 +41,16 @@ void writeMovieDataFiles(const std::string &folder, const MovieDataFiles &files)
   writeBytes(folder + "/moviedata", files.movieData);
 }
 
+bool recordsInTableOrder(const MovieRecords &records) {
+  for (uint32_t i = 1; i < records.actorCount(); i++) {
+    if (records.actorTableEntry(i) <= records.actorTableEntry(i - 1)) return false;
+  }
+  for (uint32_t i = 1; i < records.movieCount(); i++) {
+    if (records.movieTableEntry(i) <= records.movieTableEntry(i - 1)) return false;
+  }
+  return true;
+}
+
 namespace {
 
 std::vector<std::string> gRecordedDamage;

@@ -8,6 +8,7 @@
 #include "movies/castdb/movie-credits.h"
 #include "movies/castdb/movie-data-writer.h"
 #include "movies/records/movie-data-format.h"
+#include "movies/records/movie-records.h"
 
 typedef std::vector<unsigned char> Bytes;
 
@@ -33,6 +34,10 @@ Bytes readBytes(const std::string &fileName);
 
 // Writes both files of `files` into `folder` as actordata and moviedata.
 void writeMovieDataFiles(const std::string &folder, const MovieDataFiles &files);
+
+// True when the offsets rise through both tables of `records`: what castdb's
+// note vouches for besides the lists' agreement.
+bool recordsInTableOrder(const MovieRecords &records);
 
 // Collects what the readers of the mapped files report while it lives, in place
 // of the program's reporter (one at a time).
