@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "movies/records/bulk-memory.h"
+#include "movies/records/cast-reader.h"
 #include "movies/records/record-identity.h"
 
 namespace {
@@ -38,17 +39,44 @@ std::vector<int32_t> distinctFilms(const MovieRecords &records, RecordIdentity &
   return films;
 }
 
-// Calls visit(costarOffset, filmNumber) for every cast entry of the films but
-// the performer's own record, films numbered by their place in `films`.
-template <typename Visit>
-void forEachCastEntry(const MovieRecords &records, const std::vector<int32_t> &films,
-                      int32_t actorOffset, Visit visit) {
+// Every cast entry of the films but the performer's own record, film by film,
+// each cast read once.
+struct CastEntries {
+  BulkVector<int32_t> entries;
+  std::vector<size_t> filmEnds;  // where each film's entries end
+};
+
+// The cast entries of `films`, read in the order that the movie file lies in.
+// Films spread over most of the file are read by copy, front to back; the
+// others through the mapping, fetched a few ahead.
+CastEntries readCasts(const MovieRecords &records, const std::vector<int32_t> &films,
+                      int32_t actorOffset) {
+  bool dense = !films.empty() && int64_t{films.back()} - films.front() <=
+                                     kDenseFilmSpacing * static_cast<int64_t>(films.size());
+  CastReader reader(records, dense);
+  CastEntries casts;
+  casts.filmEnds.reserve(films.size());
   for (size_t film = 0; film < films.size(); film++) {
-    if (film + kLookAhead < films.size()) records.prefetchMovie(films[film + kLookAhead]);
-    MovieRecords::List cast = records.cast(films[film]);
-    for (int32_t j = 0; j < cast.size(); j++) {
-      if (cast[j] != actorOffset) visit(cast[j], film);
+    if (!dense && film + kLookAhead < films.size()) {
+      records.prefetchMovie(films[film + kLookAhead]);
     }
+    MovieRecords::List cast = reader.cast(films[film]);
+    for (int32_t j = 0; j < cast.size(); j++) {
+      if (cast[j] != actorOffset) casts.entries.push_back(cast[j]);
+    }
+    casts.filmEnds.push_back(casts.entries.size());
+  }
+  return casts;
+}
+
+// Calls visit(costarOffset, filmNumber) for every entry of `casts`, films
+// numbered by their place in the films read.
+template <typename Visit>
+void forEachCastEntry(const CastEntries &casts, Visit visit) {
+  size_t begin = 0;
+  for (size_t film = 0; film < casts.filmEnds.size(); film++) {
+    for (size_t i = begin; i < casts.filmEnds[film]; i++) visit(casts.entries[i], film);
+    begin = casts.filmEnds[film];
   }
 }
 
@@ -158,26 +186,16 @@ CostarTally tallyCostars(const MovieRecords &records, int32_t actorOffset, size_
   // castdb's note says every record is its own lookup's answer: nothing to resolve.
   if (records.listsKnownToAgree()) identity.resolveEveryRecordToItself();
   std::vector<int32_t> films = distinctFilms(records, identity, actorOffset);
-  // A performer with films all over the movie file: its pages are mapped in one
-  // go rather than faulted in one by one.
-  if (!films.empty() && int64_t{films.back()} - films.front() <=
-                            kDenseFilmSpacing * static_cast<int64_t>(films.size())) {
-    records.mapMoviesAhead(films.front(), films.back());
-  }
+  CastEntries casts = readCasts(records, films, actorOffset);
   // The cast entries met, sorted and each kept once: memory and work follow the
   // casts read, not the size of the actor file, and the memory of hundreds of
   // thousands of them comes in large pages (bulk-memory). An entry goes through
   // its slot, which reports one that is no record.
   BulkVector<int32_t> entries;
-  size_t numCastEntries = 0;
-  for (size_t film = 0; film < films.size(); film++) {
-    if (film + kLookAhead < films.size()) records.prefetchMovie(films[film + kLookAhead]);
-    numCastEntries += static_cast<size_t>(records.cast(films[film]).size());
-  }
-  entries.reserve(numCastEntries);
-  forEachCastEntry(records, films, actorOffset, [&](int32_t costar, size_t) {
+  entries.reserve(casts.entries.size());
+  for (int32_t costar : casts.entries) {
     entries.push_back(static_cast<int32_t>(records.actorSlot(costar) * 4));
-  });
+  }
   sortDistinct(&entries);
 
   // Each cast entry taken as the performer its name's lookup gives: namesakes
@@ -273,7 +291,7 @@ CostarTally tallyCostars(const MovieRecords &records, int32_t actorOffset, size_
     int32_t first = members.front().first, last = members.back().first;
     int32_t gapStart = members[gap].first,
             gapEnd = members[std::min(gap + 1, members.size() - 1)].first;
-    forEachCastEntry(records, films, actorOffset, [&](int32_t costar, size_t film) {
+    forEachCastEntry(casts, [&](int32_t costar, size_t film) {
       if (costar < first || costar > last) return;
       if (costar > gapStart && costar < gapEnd) return;
       auto found =

@@ -52,7 +52,8 @@ MovieData::MovieData(const std::string &directory, ByteOrder order)
     : order_(order),
       actors_(directory + "/actordata"),
       movies_(directory + "/moviedata"),
-      records_(actors_.bytes(order), actors_.path(), movies_.bytes(order), movies_.path()) {
+      records_(actors_.bytes(order), actors_.path(), movies_.bytes(order), movies_.path(),
+               movies_.fd()) {
   if (agreementStamped(directory, actors_.fd(), movies_.fd())) {
     records_.noteListsAgree();
     records_.noteRecordsInTableOrder();

@@ -19,8 +19,12 @@ std::string_view yearText(unsigned char yearByte, char (&digits)[4]) {
 }  // namespace
 
 MovieRecords::MovieRecords(const DataBytes &actors, const std::string &actorPath,
-                           const DataBytes &movies, const std::string &moviePath)
-    : actors_(actors), movies_(movies), actorPath_(actorPath), moviePath_(moviePath) {}
+                           const DataBytes &movies, const std::string &moviePath, int movieFd)
+    : actors_(actors),
+      movies_(movies),
+      actorPath_(actorPath),
+      moviePath_(moviePath),
+      movieFd_(movieFd) {}
 
 bool MovieRecords::damagedKey(const std::string &path, DataField field, int64_t position) const {
   reportDamage(path, {field, position});
@@ -183,32 +187,18 @@ film MovieRecords::movie(int32_t movieOffset) const {
   return found;
 }
 
-namespace {
-
-// Maps the pages of `bytes` from `firstOffset` to `lastOffset` in one go.
-void mapAhead(const DataBytes &bytes, int32_t firstOffset, int32_t lastOffset) {
+void MovieRecords::mapActorsAhead(int32_t firstOffset, int32_t lastOffset) const {
 #ifdef MADV_POPULATE_READ
   const uintptr_t kPageBytes = 4096;
   if (firstOffset < 0 || lastOffset < firstOffset ||
-      static_cast<uint32_t>(lastOffset) >= bytes.size()) {
+      static_cast<uint32_t>(lastOffset) >= actors_.size()) {
     return;
   }
-  uintptr_t start = reinterpret_cast<uintptr_t>(bytes.at(firstOffset)) & ~(kPageBytes - 1);
-  uintptr_t end = reinterpret_cast<uintptr_t>(bytes.at(lastOffset)) + 1;
+  uintptr_t start = reinterpret_cast<uintptr_t>(actors_.at(firstOffset)) & ~(kPageBytes - 1);
+  uintptr_t end = reinterpret_cast<uintptr_t>(actors_.at(lastOffset)) + 1;
   madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_READ);
 #else
-  (void)bytes;
   (void)firstOffset;
   (void)lastOffset;
 #endif
-}
-
-}  // namespace
-
-void MovieRecords::mapActorsAhead(int32_t firstOffset, int32_t lastOffset) const {
-  mapAhead(actors_, firstOffset, lastOffset);
-}
-
-void MovieRecords::mapMoviesAhead(int32_t firstOffset, int32_t lastOffset) const {
-  mapAhead(movies_, firstOffset, lastOffset);
 }

@@ -36,9 +36,11 @@ class MovieRecords {
   };
 
   // Reads the two files' bytes, which must outlive it; the paths name the files
-  // in messages.
+  // in messages. `movieFd`, when not -1, is the open movie file that `movies`
+  // maps, for reading it by copy (records/cast-reader); it must stay open as
+  // long as the bytes are mapped.
   MovieRecords(const DataBytes &actors, const std::string &actorPath, const DataBytes &movies,
-               const std::string &moviePath);
+               const std::string &moviePath, int movieFd = -1);
 
   // The number of actor records, from the actor file's header.
   uint32_t actorCount() const;
@@ -77,6 +79,8 @@ class MovieRecords {
   const unsigned char *movieTable() const { return movies_.at(4); }
   uint32_t actorFileSize() const { return actors_.size(); }
   uint32_t movieFileSize() const { return movies_.size(); }
+  // The movie file's descriptor as given, or -1.
+  int movieFileDescriptor() const { return movieFd_; }
 
   // The number of movie records, from the movie file's header.
   uint32_t movieCount() const;
@@ -127,12 +131,11 @@ class MovieRecords {
     prefetch(movies_, movieOffset);
   }
 
-  // Map the pages of the actor or the movie file from `firstOffset` to
-  // `lastOffset` in one go: cheaper than a fault per page when most of them
-  // will be read. Offsets outside the file map nothing; a system without the
-  // request only loses the gain.
+  // Maps the pages of the actor file from `firstOffset` to `lastOffset` in
+  // one go: cheaper than a fault per page when most of them will be read.
+  // Offsets outside the file map nothing; a system without the request only
+  // loses the gain.
   void mapActorsAhead(int32_t firstOffset, int32_t lastOffset) const;
-  void mapMoviesAhead(int32_t firstOffset, int32_t lastOffset) const;
 
   // Numbers for marking records, from 0 to below the slot counts: a record's
   // offset divided by 4, records starting at multiples of 4. An offset outside
@@ -193,6 +196,7 @@ class MovieRecords {
   DataBytes movies_;
   std::string actorPath_;
   std::string moviePath_;
+  int movieFd_;
   enum class Agreement { kUnknown, kAgree, kDisagree };
   mutable Agreement agreement_ = Agreement::kUnknown;  // listsAgree(), once known
   bool recordsInTableOrder_ = false;
