@@ -47,12 +47,13 @@ struct CastEntries {
 };
 
 // The cast entries of `films`, read in the order that the movie file lies in.
-// Films spread over most of the file are read by copy, front to back; the
-// others through the mapping, fetched a few ahead.
+// Films that lie on most pages of more than a window of the file are read by
+// copy, front to back; the others through the mapping, fetched a few ahead.
 CastEntries readCasts(const MovieRecords &records, const std::vector<int32_t> &films,
                       int32_t actorOffset) {
-  bool dense = !films.empty() && int64_t{films.back()} - films.front() <=
-                                     kDenseFilmSpacing * static_cast<int64_t>(films.size());
+  int64_t span = films.empty() ? 0 : int64_t{films.back()} - films.front();
+  bool dense = span > static_cast<int64_t>(CastReader::kWindowBytes) &&
+               span <= kDenseFilmSpacing * static_cast<int64_t>(films.size());
   CastReader reader(records, dense);
   CastEntries casts;
   casts.filmEnds.reserve(films.size());
