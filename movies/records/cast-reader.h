@@ -13,9 +13,10 @@
 
 class CastReader {
  public:
-  // Large enough for any record but one with a title of hundreds of kilobytes,
-  // which is read by the mapping; small enough to stay in the caches between
-  // the copy and the reading.
+  // Holds any record whose title is under 120 KiB, wherever in its page the
+  // record starts (a cast lists at most 32,767 entries, 128 KiB); a longer one
+  // is read by the mapping. Small enough to stay in the caches between the
+  // copy and the reading.
   static constexpr size_t kWindowBytes = 256 * 1024;
 
   // Reads through `records`, which must outlive it: by its movie file's
