@@ -85,6 +85,10 @@ std::string_view withoutOuterBlanks(std::string_view text) {
 // it can.
 std::string unstorable(std::string_view text, const char *column) {
   if (text.empty() || text == kMissing) return std::string("the ") + column + " is missing";
+  if (text.size() > kLongestText) {
+    return std::string("the ") + column + " is longer than " + std::to_string(kLongestText) +
+           " bytes";
+  }
   if (text.find('\0') != std::string_view::npos) {
     return std::string("the ") + column + " holds a NUL byte";
   }
