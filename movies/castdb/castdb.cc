@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "movies/castdb/castdb-arguments.h"
+#include "movies/castdb/counted.h"
 #include "movies/castdb/credit-list.h"
 #include "movies/castdb/data-folders.h"
 #include "movies/castdb/movie-credits.h"
@@ -122,8 +123,9 @@ static int build(const std::string &creditsFile, const std::string &dataRoot, bo
 }
 
 static void printSummary(const ImportSummary &summary, const std::string &dataRoot) {
-  printf("Wrote %" PRIu64 " performers, %" PRIu64 " films and %" PRIu64 " credits to %s.\n",
-         summary.performers, summary.films, summary.credits, dataRoot.c_str());
+  printf("Wrote %s, %s and %s to %s.\n", counted(summary.performers, "performer").c_str(),
+         counted(summary.films, "film").c_str(), counted(summary.credits, "credit").c_str(),
+         dataRoot.c_str());
   printf("Names and titles with blanks at either end, written without them: %" PRIu64 "\n",
          summary.trimmedTexts);
   printf("Left out:\n");

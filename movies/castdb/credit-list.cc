@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "movies/castdb/counted.h"
 #include "movies/castdb/line-reader.h"
 
 // Reads a year written as decimal digits alone; false for anything else.
@@ -72,8 +73,7 @@ bool readCreditList(const std::string &path, MovieCredits *credits,
     }
   }
   if (badLines > kShownBadLines) {
-    uint64_t more = badLines - kShownBadLines;
-    problems->push_back("and " + std::to_string(more) + " more bad line" + (more == 1 ? "" : "s"));
+    problems->push_back("and " + counted(badLines - kShownBadLines, "more bad line"));
   }
   if (!problem.empty()) problems->push_back(problem);
   return problems->empty();
