@@ -23,13 +23,10 @@
 // name index could not be written.
 #include <errno.h>
 #include <inttypes.h>
-#include <stdint.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,7 +43,6 @@
 #include "movies/castdb/title-import.h"
 #include "movies/records/movie-data-format.h"
 #include "support/process-hygiene.h"
-#include "support/regular-file.h"
 
 static const char kUsage[] =
     "usage: castdb build [--no-name-index] <credits.tsv> <data-root>\n"
