@@ -93,14 +93,14 @@ bool takeOption(const std::string &commandName, CastdbCommand command, const std
 // Reads synth's four counts from its first operands.
 bool takeScale(const std::vector<std::string> &operands, SyntheticScale *scale,
                std::string *mistake) {
-  const char *what[] = {"performers", "films", "credits", "seed"};
+  const char *what[] = {"the number of performers", "the number of films", "the number of credits",
+                        "the seed"};
   const uint64_t most[] = {UINT32_MAX, UINT32_MAX, UINT64_MAX, UINT64_MAX};
   uint64_t counts[4];
   for (int i = 0; i < 4; i++) {
     if (!parseCount(operands[i], most[i], &counts[i])) {
-      *mistake = std::string("the ") + (i == 3 ? "seed " : "number of ") +
-                 (i == 3 ? "" : std::string(what[i]) + " ") + quoted(operands[i]) +
-                 " is not a count up to " + std::to_string(most[i]);
+      *mistake = std::string(what[i]) + " " + quoted(operands[i]) + " is not a count up to " +
+                 std::to_string(most[i]);
       return false;
     }
   }
