@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -135,44 +137,50 @@ void findUndefinedNonterminals(const Grammar &grammar, const SwallowedText &swal
 // known to finish, and a nonterminal found to finish lowers the count of every
 // alternative that uses it, so each use is visited once.
 void findNonterminalsThatNeverFinish(const Grammar &grammar, std::vector<GrammarFault> &faults) {
-  auto mayRunAway = [&](const std::string &item) {
-    if (!isNonterminal(item)) return false;
+  std::unordered_map<const Definition *, size_t> indexOf;
+  for (const auto &[name, definition] : grammar) indexOf.emplace(&definition, indexOf.size());
+  // The definition an item may run away into, or null.
+  auto mayRunAway = [&](const std::string &item) -> const Definition * {
+    if (!isNonterminal(item)) return nullptr;
     Grammar::const_iterator found = grammar.find(item);
-    return found != grammar.end() && !found->second.getPossibleExpansions().empty();
+    if (found == grammar.end() || found->second.getPossibleExpansions().empty()) return nullptr;
+    return &found->second;
   };
-  std::map<std::string, std::vector<size_t>> alternativesUsing;  // one entry per use
-  std::vector<const std::string *> ownerOf;                      // of each alternative
-  std::vector<size_t> usesNotKnownToFinish;                      // of each alternative
-  std::set<std::string> finishing;
-  std::vector<const std::string *> toVisit;
+  std::vector<std::vector<size_t>> alternativesUsing(grammar.size());  // one entry per use
+  std::vector<size_t> ownerOf;                                         // of each alternative
+  std::vector<size_t> usesNotKnownToFinish;                            // of each alternative
+  std::vector<bool> finishing(grammar.size());
+  std::vector<size_t> toVisit;
+  auto finish = [&](size_t definition) {
+    if (!finishing[definition]) toVisit.push_back(definition);
+    finishing[definition] = true;
+  };
   for (const auto &[name, definition] : grammar) {
+    size_t owner = indexOf.at(&definition);
     for (const Production &production : definition.getPossibleExpansions()) {
       size_t uses = 0;
       for (const std::string &item : production) {
-        if (!mayRunAway(item)) continue;
-        alternativesUsing[item].push_back(ownerOf.size());
-        uses++;
+        if (const Definition *used = mayRunAway(item)) {
+          alternativesUsing[indexOf.at(used)].push_back(ownerOf.size());
+          uses++;
+        }
       }
-      ownerOf.push_back(&name);
+      ownerOf.push_back(owner);
       usesNotKnownToFinish.push_back(uses);
-      if (uses == 0 && finishing.insert(name).second) toVisit.push_back(&name);
+      if (uses == 0) finish(owner);
     }
   }
   while (!toVisit.empty()) {
-    auto users = alternativesUsing.find(*toVisit.back());
+    size_t definition = toVisit.back();
     toVisit.pop_back();
-    if (users == alternativesUsing.end()) continue;
-    for (size_t alternative : users->second) {
-      const std::string &owner = *ownerOf[alternative];
-      if (--usesNotKnownToFinish[alternative] == 0 && finishing.insert(owner).second) {
-        toVisit.push_back(&owner);
-      }
+    for (size_t alternative : alternativesUsing[definition]) {
+      if (--usesNotKnownToFinish[alternative] == 0) finish(ownerOf[alternative]);
     }
   }
   for (const auto &[name, definition] : grammar) {
     if (definition.getPossibleExpansions().empty()) {
       faults.push_back({GrammarFaultKind::kNoProductions, name, definition.getLine()});
-    } else if (finishing.count(name) == 0) {
+    } else if (!finishing[indexOf.at(&definition)]) {
       faults.push_back({GrammarFaultKind::kNeverFinishes, name, definition.getLine()});
     }
   }
@@ -217,28 +225,28 @@ void findWhatTheReaderPassesOver(const Grammar &grammar, const std::vector<Defin
 // A definition named inside a word with more text glued to it counts as reached:
 // the writer meant to reach it, and the word has its own warning.
 void findUnreachableDefinitions(const Grammar &grammar, std::vector<GrammarFault> &faults) {
-  std::set<std::string> reached = {kStart};
-  std::vector<std::string> toVisit = {kStart};
+  std::unordered_set<const Definition *> reached;
+  std::vector<const Definition *> toVisit;
   auto reach = [&](const std::string &nonterminal) {
-    if (grammar.count(nonterminal) != 0 && reached.insert(nonterminal).second) {
-      toVisit.push_back(nonterminal);
+    Grammar::const_iterator found = grammar.find(nonterminal);
+    if (found != grammar.end() && reached.insert(&found->second).second) {
+      toVisit.push_back(&found->second);
     }
+    return found != grammar.end();
   };
+  reach(kStart);
   while (!toVisit.empty()) {
-    const Definition &definition = grammar.at(toVisit.back());
+    const Definition &definition = *toVisit.back();
     toVisit.pop_back();
     for (const Production &production : definition.getPossibleExpansions()) {
       for (const std::string &item : production) {
-        if (grammar.count(item) != 0) {
-          reach(item);
-        } else {
-          for (const std::string &inside : nonterminalsIn(item)) reach(inside);
-        }
+        if (reach(item)) continue;
+        for (const std::string &inside : nonterminalsIn(item)) reach(inside);
       }
     }
   }
   for (const auto &[name, definition] : grammar) {
-    if (reached.count(name) == 0) {
+    if (reached.count(&definition) == 0) {
       faults.push_back({GrammarFaultKind::kUnreachable, name, definition.getLine()});
     }
   }
@@ -273,16 +281,21 @@ bool isError(const GrammarFault &fault) {
 
 std::vector<GrammarFault> checkGrammar(const Grammar &readGrammar, const Definition *unfinished,
                                        const ReadingNotes &notes) {
-  // The unfinished definition stands last in the file, so it replaces any namesake;
-  // one whose name is missing has nothing to check but its end.
-  Grammar grammar = readGrammar;
+  // The unfinished definition stands last in the file, so it replaces any namesake,
+  // in a copy of the grammar; one whose name is missing has nothing to check but
+  // its end.
+  Grammar withUnfinished;
+  const Grammar *checked = &readGrammar;
   std::vector<Definition> replaced = notes.replaced;
   const Definition *last = unfinished;
   if (unfinished != nullptr && !unfinished->getNonterminal().empty()) {
-    auto [entry, isNew] = grammar.try_emplace(unfinished->getNonterminal());
+    withUnfinished = readGrammar;
+    auto [entry, isNew] = withUnfinished.try_emplace(unfinished->getNonterminal());
     if (!isNew) replaced.push_back(entry->second);
     last = &(entry->second = *unfinished);
+    checked = &withUnfinished;
   }
+  const Grammar &grammar = *checked;
   std::vector<GrammarFault> faults;
   SwallowedText swallowed;
   // A nameless one is the file's end, which is reported as such.
