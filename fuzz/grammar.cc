@@ -1,7 +1,7 @@
 // grammagen's reader and expansion: any bytes as a grammar file. Reading must end,
 // and three sentences, seeded from the input so a fault repeats, must either print
-// in full, numbered 1 to 3 and wrapped at 55 columns, or stop with a reason after
-// the sentences before it.
+// in full, numbered 1 to 3 and wrapped at 55 columns as a terminal shows them, or
+// stop with a reason after the sentences before it.
 #include "grammar/grammar.h"
 
 #include <stddef.h>
@@ -15,6 +15,7 @@
 #include "fuzz/fuzz-support.h"
 #include "grammar/random.h"
 #include "grammar/sentence.h"
+#include "grammar/terminal-columns.h"
 
 namespace {
 
@@ -39,9 +40,10 @@ int checkPrinted(const std::string &printed) {
       continue;
     }
     size_t text = line.find_first_not_of(' ');
-    if (line.size() > kNumColumnsPerLine && text != std::string::npos &&
+    size_t columns = terminalColumns(line);
+    if (columns > kNumColumnsPerLine && text != std::string::npos &&
         line.find(' ', text) != std::string::npos) {
-      fuzzFault("a line of " + std::to_string(line.size()) + " characters holds several items");
+      fuzzFault("a line of " + std::to_string(columns) + " columns holds several items");
     }
   }
   return headers;
