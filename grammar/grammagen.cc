@@ -17,7 +17,7 @@
 enum ExitStatus {
   kSuccess = 0,
   kNoGrammarFileGiven = 1,
-  kBadCommandLine = 1,
+  kBadCommandLine = 2,
   kGrammarHasErrors = 1,
   kGrammarFileUnreadable = 2,
   kNonterminalUnusable = 3,
@@ -32,7 +32,7 @@ static int reportMissingArgument() {
 }
 
 static int reportBadCommandLine(const std::string &err) {
-  std::cerr << err << std::endl;
+  std::cerr << "grammagen: " << err << std::endl;
   printUsage(std::cerr);
   return kBadCommandLine;
 }
@@ -93,22 +93,24 @@ static bool readGrammarFile(const std::string &fileName, std::istream &infile, G
   return false;
 }
 
-// Reads the grammar noting the line of each word, and writes its faults, one a line.
-// A file that ends inside a definition keeps the status a draw gives it, and the
-// report says where the definition or production left unended begins.
-static int checkGrammarFile(const std::string &fileName, std::istream &infile) {
+// Reads the grammar noting the line of each word and what the reader passes over,
+// and writes its faults, one a line. A file that ends inside a definition keeps the
+// status a draw gives it, and the report says where the definition or production
+// left unended begins. With `strict`, warnings fail the grammar as errors do.
+static int checkGrammarFile(const std::string &fileName, std::istream &infile, bool strict) {
   LineCountingBuffer lineCounter(infile.rdbuf());
   std::istream countedInfile(&lineCounter);
   Grammar grammar;
   Definition unfinished;
-  bool finished = readGrammar(countedInfile, grammar, unfinished);
-  bool anyError = false;
-  for (const GrammarFault &fault : checkGrammar(grammar, finished ? nullptr : &unfinished)) {
+  ReadingNotes notes;
+  bool finished = readGrammar(countedInfile, grammar, unfinished, &notes);
+  bool failed = false;
+  for (const GrammarFault &fault : checkGrammar(grammar, finished ? nullptr : &unfinished, notes)) {
     std::cerr << describeFault(fileName, fault) << std::endl;
-    anyError = anyError || isError(fault);
+    failed = failed || strict || isError(fault);
   }
   if (!finished) return kGrammarFileUnfinished;
-  return anyError ? kGrammarHasErrors : kSuccess;
+  return failed ? kGrammarHasErrors : kSuccess;
 }
 
 // A run without options keeps the clock's seed, taken at its first draw, and says
@@ -130,11 +132,15 @@ int main(int argc, char *argv[]) {
     printUsage(std::cout);
     return kSuccess;
   }
+  if (options.version) {
+    std::cout << "grammagen " << SUITE_VERSION << std::endl;
+    return kSuccess;
+  }
   if (!options.grammarFileGiven) return reportMissingArgument();
   const std::string &fileName = options.grammarFileName;
   std::istringstream infile;
   if (!openGrammarFile(fileName, infile)) return reportUnopenedFile(fileName);
-  if (options.check) return checkGrammarFile(fileName, infile);
+  if (options.check) return checkGrammarFile(fileName, infile, options.strict);
 
   Grammar grammar;
   if (!readGrammarFile(fileName, infile, grammar)) return kGrammarFileUnfinished;
