@@ -22,6 +22,7 @@ enum ExitStatus {
   kGrammarFileUnreadable = 2,
   kNonterminalUnusable = 3,
   kGrammarFileUnfinished = 4,
+  kStrictWarnings = 4,
   kSentenceNeverEnds = 5,
 };
 
@@ -96,7 +97,8 @@ static bool readGrammarFile(const std::string &fileName, std::istream &infile, G
 // Reads the grammar noting the line of each word and what the reader passes over,
 // and writes its faults, one a line. A file that ends inside a definition keeps the
 // status a draw gives it, and the report says where the definition or production
-// left unended begins. With `strict`, warnings fail the grammar as errors do.
+// left unended begins. With `strict`, a grammar whose only faults are warnings
+// fails with the status of a grammar that cannot be drawn from as written.
 static int checkGrammarFile(const std::string &fileName, std::istream &infile, bool strict) {
   LineCountingBuffer lineCounter(infile.rdbuf());
   std::istream countedInfile(&lineCounter);
@@ -104,13 +106,15 @@ static int checkGrammarFile(const std::string &fileName, std::istream &infile, b
   Definition unfinished;
   ReadingNotes notes;
   bool finished = readGrammar(countedInfile, grammar, unfinished, &notes);
-  bool failed = false;
+  bool hasErrors = false;
+  bool hasWarnings = false;
   for (const GrammarFault &fault : checkGrammar(grammar, finished ? nullptr : &unfinished, notes)) {
     std::cerr << describeFault(fileName, fault) << std::endl;
-    failed = failed || strict || isError(fault);
+    (isError(fault) ? hasErrors : hasWarnings) = true;
   }
   if (!finished) return kGrammarFileUnfinished;
-  return failed ? kGrammarHasErrors : kSuccess;
+  if (hasErrors) return kGrammarHasErrors;
+  return strict && hasWarnings ? kStrictWarnings : kSuccess;
 }
 
 // A run without options keeps the clock's seed, taken at its first draw, and says
