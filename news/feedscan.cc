@@ -2,12 +2,10 @@
 // the news desk's web server or from the user's own files, indexes the words of
 // every article the feeds name, then answers one-word queries with the articles
 // that use the word most often.
-#include <errno.h>
 #include <stdio.h>
 #include <stdio_ext.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -18,12 +16,12 @@
 #include "news/feed-reader.h"
 #include "news/fetch-failure.h"
 #include "news/redirect-rule.h"
+#include "news/text-sources.h"
 #include "news/unicode-words.h"
 #include "news/word-index.h"
 #include "support/hashset.h"
 #include "support/platform.h"
 #include "support/process-hygiene.h"
-#include "support/regular-file.h"
 #include "support/streamtokenizer.h"
 #include "support/url.h"
 #include "support/urlconnection.h"
@@ -33,11 +31,6 @@
 #include "support/thread_kestrel.h"
 #endif
 
-// The news desk's three texts, under the desk folder of its server.
-static const char kDeskFolder[] = "/newsdesk/";
-static const char kWelcomeTextFile[] = "welcome.txt";
-static const char kDefaultStopWordsFile[] = "stop-words.txt";
-static const char kDefaultFeedsFile[] = "rss-feeds.txt";
 // Names the news desk's server at run time, in place of the build's NEWS_SERVER.
 static const char kNewsServerVariable[] = "FEEDSCAN_NEWS_SERVER";
 static const char kNewLineDelimiters[] = "\r\n";
@@ -96,14 +89,6 @@ struct Options {
   bool unicodeWords;
   bool help;
   bool version;
-};
-
-// Where the three texts are read from: an address or a local file, or empty
-// for a text that is not read at all.
-struct TextSources {
-  std::string welcome;
-  std::string stopWords;
-  std::string feedList;
 };
 
 static bool ParseArguments(int argc, char *argv[], Options *options, std::string *err);
@@ -232,42 +217,14 @@ static void PrintUsage(FILE *out) {
           kMaxJobs, kNewsServerVariable, NEWS_SERVER);
 }
 
-// The news server named at run time, by option or variable; NULL for none.
-static const char *RunTimeNewsServer(const Options *options) {
-  if (options->newsServer != NULL) return options->newsServer;
-  const char *named = getenv(kNewsServerVariable);
-  return named != NULL && named[0] != '\0' ? named : NULL;
-}
-
-// The address of a text on the news desk of server ("host:port", with or
-// without a scheme).
-static std::string DeskAddress(const char *server, const char *text) {
-  std::string address = strstr(server, "://") != NULL ? server : std::string(kHttpPrefix) + server;
-  return address + kDeskFolder + text;
-}
-
-// The texts not named come from the news server named at run time, else from
-// the build's; a local feed list was read with no server in mind, so it takes
-// the welcome text and stop words from one only when one is named.
+// The texts not named on the command line come from the news server named at
+// run time, by option or variable, else from the build's.
 static TextSources ChooseTextSources(const Options *options) {
-  const char *runTimeServer = RunTimeNewsServer(options);
-  const char *server = runTimeServer != NULL ? runTimeServer : NEWS_SERVER;
-  bool fromServer =
-      runTimeServer != NULL || options->feedList == NULL || !IsLocalSource(options->feedList);
-  TextSources sources;
-  sources.feedList =
-      options->feedList != NULL ? options->feedList : DeskAddress(server, kDefaultFeedsFile);
-  if (options->welcome != NULL) {
-    sources.welcome = options->welcome;
-  } else if (fromServer) {
-    sources.welcome = DeskAddress(server, kWelcomeTextFile);
-  }
-  if (options->stopWords != NULL) {
-    sources.stopWords = options->stopWords;
-  } else if (fromServer) {
-    sources.stopWords = DeskAddress(server, kDefaultStopWordsFile);
-  }
-  return sources;
+  const char *runTimeServer = options->newsServer;
+  const char *variable = getenv(kNewsServerVariable);
+  if (runTimeServer == NULL && variable != NULL && variable[0] != '\0') runTimeServer = variable;
+  return ChooseTextSources(NamedTexts{options->feedList, options->welcome, options->stopWords,
+                                      runTimeServer, NEWS_SERVER});
 }
 
 static void NewsArticleFree(void *elem) {
@@ -374,17 +331,10 @@ static void ReadConfigurationAnswer(const url *u, const char *, urlconnection *u
 // Hands the local file that source names to reader; a file that cannot be read
 // is reported, and reader never sees it.
 static void ReadLocalText(const char *source, ConfigurationReader reader, void *clientData) {
-  std::string path, err;
-  int fd;
-  if (!LocalSourcePath(source, getenv("HOME"), &path, &err) ||
-      !openRegularFile(path, &fd, &err, FileKinds::kRegularOrStream)) {
-    ReportFailure(source, UnreadableFile(err));
-    return;
-  }
-  FILE *body = fdopen(fd, "r");
+  std::string err;
+  FILE *body = OpenLocalText(source, getenv("HOME"), &err);
   if (body == NULL) {
-    ReportFailure(source, UnreadableFile(strerror(errno)));
-    close(fd);
+    ReportFailure(source, err);
     return;
   }
   reader(body, source, clientData);
