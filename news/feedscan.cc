@@ -1,6 +1,7 @@
 // feedscan: fetches a welcome text, a stop-word list and a list of news feeds from
-// the news desk's web server, indexes the words of every article the feeds name,
-// then answers one-word queries with the articles that use the word most often.
+// the news desk's web server or from the user's own files, indexes the words of
+// every article the feeds name, then answers one-word queries with the articles
+// that use the word most often.
 #include <stdio.h>
 #include <stdio_ext.h>
 #include <stdlib.h>
@@ -11,8 +12,11 @@
 
 #include "news-build-config.h"
 #include "news/document-source.h"
+#include "news/feed-list.h"
 #include "news/feed-reader.h"
+#include "news/fetch-failure.h"
 #include "news/redirect-rule.h"
+#include "news/text-sources.h"
 #include "news/unicode-words.h"
 #include "news/word-index.h"
 #include "support/hashset.h"
@@ -27,10 +31,8 @@
 #include "support/thread_kestrel.h"
 #endif
 
-#define NEWS_DESK "http://" NEWS_SERVER "/newsdesk/"
-static const char kWelcomeTextFile[] = NEWS_DESK "welcome.txt";
-static const char kDefaultStopWordsFile[] = NEWS_DESK "stop-words.txt";
-static const char kDefaultFeedsFile[] = NEWS_DESK "rss-feeds.txt";
+// Names the news desk's server at run time, in place of the build's NEWS_SERVER.
+static const char kNewsServerVariable[] = "FEEDSCAN_NEWS_SERVER";
 static const char kNewLineDelimiters[] = "\r\n";
 static const int kNumStopWordsBuckets = 1009;
 static const int kNumIndexEntryBuckets = 10007;
@@ -66,26 +68,41 @@ struct FetchClient {
   // false ends the fetch there. NULL fetches every address.
   bool (*shouldFetch)(const url *u, void *clientData);
   // Given the answer that is not followed: any that is not a redirect of the
-  // rule, one without a Location, and the one past the redirect limit. address
-  // is the text that u was made from.
-  void (*handleAnswer)(const url *u, const char *address, urlconnection *urlconn, void *clientData);
+  // rule, one without a Location, and the one past the redirect limit, after
+  // hop redirects. address is the text that u was made from.
+  void (*handleAnswer)(const url *u, const char *address, urlconnection *urlconn, int hop,
+                       void *clientData);
   void *clientData;
 };
 
-// Reads the lines of a configuration text; clientData is the reader's own.
-typedef void (*ConfigurationReader)(streamtokenizer *st, void *clientData);
+// Reads a configuration text from body, read from address; clientData is the
+// reader's own.
+typedef void (*ConfigurationReader)(FILE *body, const std::string &address, void *clientData);
 
-static bool ParseArguments(int argc, char *argv[], const char **feedsFileName, int *jobs,
-                           bool *unicodeWords, bool *help);
+// What the command line asks for; NULL for a text not named on it.
+struct Options {
+  const char *feedList;
+  const char *newsServer;
+  const char *welcome;
+  const char *stopWords;
+  int jobs;
+  bool unicodeWords;
+  bool help;
+  bool version;
+};
+
+static bool ParseArguments(int argc, char *argv[], Options *options, std::string *err);
 static void PrintUsage(FILE *out);
+static TextSources ChooseTextSources(const Options *options);
 static void rssDatabaseNew(rssDatabase *db, UnicodeWords *unicodeWords);
 static void rssDatabaseDispose(rssDatabase *db);
-static void Welcome(const char *welcomeTextURL);
-static void LoadStopWords(rssDatabase *db, const char *stopWordsURL);
-static void BuildIndices(rssDatabase *db, const char *feedsFileURL, int jobs);
+static void Welcome(const std::string &welcomeTextURL);
+static void LoadStopWords(rssDatabase *db, const std::string &stopWordsURL);
+static void BuildIndices(rssDatabase *db, const std::string &feedsFileURL, int jobs);
 static void QueryIndices(rssDatabase *db);
 static void ProcessFeed(rssIndexer *indexer, const char *remoteDocumentName);
 static void PullAllNewsItems(rssIndexer *indexer, const url *u, urlconnection *urlconn);
+static void ReportFailure(const std::string &address, const std::string &reason);
 static void ParseArticle(rssIndexer *indexer, const char *articleTitle, const char *articleURL);
 static void ProcessResponse(rssDatabase *db, const char *word);
 static void ListTopArticles(rssIndexEntry *matchingEntry, vector *previouslySeenArticles,
@@ -93,22 +110,25 @@ static void ListTopArticles(rssIndexEntry *matchingEntry, vector *previouslySeen
 
 int main(int argc, char *argv[]) {
   guardStandardStreams("feedscan");
-  const char *feedsFileName;
-  int jobs;
-  bool unicodeWords;
-  bool help;
-  if (!ParseArguments(argc, argv, &feedsFileName, &jobs, &unicodeWords, &help)) {
+  Options options;
+  std::string err;
+  if (!ParseArguments(argc, argv, &options, &err)) {
+    fprintf(stderr, "feedscan: %s\n", err.c_str());
     PrintUsage(stderr);
     return 2;
   }
-  if (help) {
+  if (options.help) {
     PrintUsage(stdout);
     return 0;
   }
+  if (options.version) {
+    printf("feedscan %s\n", SUITE_VERSION);
+    return 0;
+  }
+  TextSources sources = ChooseTextSources(&options);
   URLConnectionSetUserAgent("feedscan/" SUITE_VERSION);
   UnicodeWords words;
-  std::string err;
-  if (unicodeWords && !words.setUp(&err)) {
+  if (options.unicodeWords && !words.setUp(&err)) {
     fprintf(stderr, "feedscan: %s\n", err.c_str());
     return 1;
   }
@@ -116,54 +136,95 @@ int main(int argc, char *argv[]) {
   InitThreadPackage(false);
 #endif
   rssDatabase db;
-  rssDatabaseNew(&db, unicodeWords ? &words : NULL);
-  Welcome(kWelcomeTextFile);
-  LoadStopWords(&db, kDefaultStopWordsFile);
-  BuildIndices(&db, feedsFileName, jobs);
+  rssDatabaseNew(&db, options.unicodeWords ? &words : NULL);
+  Welcome(sources.welcome);
+  LoadStopWords(&db, sources.stopWords);
+  BuildIndices(&db, sources.feedList, options.jobs);
   QueryIndices(&db);
   rssDatabaseDispose(&db);
   return 0;
 }
 
-// feedscan [--jobs N] [--unicode-words] [feed-list-address] | --help: the
-// options in any order, then the first argument that does not begin with '-'
-// names the feed list, and any after it are ignored. False for an unknown option
-// or a bad count; --help among the options asks for the usage alone.
-static bool ParseArguments(int argc, char *argv[], const char **feedsFileName, int *jobs,
-                           bool *unicodeWords, bool *help) {
-  *feedsFileName = kDefaultFeedsFile;
-  *jobs = kDefaultJobs;
-  *unicodeWords = false;
-  *help = false;
+// feedscan [option...] [feed-list] | --help | --version: the options in any
+// order, then the first argument that does not begin with '-' names the feed
+// list, and any after it are ignored. False, with *err naming the mistake, for an
+// unknown option, one without its value, or a bad count.
+static bool ParseArguments(int argc, char *argv[], Options *options, std::string *err) {
+  *options = Options{NULL, NULL, NULL, NULL, kDefaultJobs, false, false, false};
+  const struct {
+    const char *name;
+    const char **value;
+  } kTexts[] = {
+      {"--news-server", &options->newsServer},
+      {"--welcome", &options->welcome},
+      {"--stop-words", &options->stopWords},
+  };
   int next = 1;
   for (; next < argc && argv[next][0] == '-'; next++) {
-    if (strcmp(argv[next], "--unicode-words") == 0) {
-      *unicodeWords = true;
+    const char *option = argv[next];
+    if (strcmp(option, "--unicode-words") == 0) {
+      options->unicodeWords = true;
       continue;
     }
-    if (strcmp(argv[next], "--help") == 0) {
-      *help = true;
+    if (strcmp(option, "--help") == 0) {
+      options->help = true;
       continue;
     }
-    if (strcmp(argv[next], "--jobs") != 0 || next + 1 >= argc) return false;
+    if (strcmp(option, "--version") == 0) {
+      options->version = true;
+      continue;
+    }
+    bool known = strcmp(option, "--jobs") == 0;
+    for (const auto &text : kTexts) known = known || strcmp(option, text.name) == 0;
+    if (!known) {
+      *err = "unknown option \"" + std::string(option) + "\"";
+      return false;
+    }
+    if (next + 1 >= argc) {
+      *err = "option \"" + std::string(option) + "\" needs a value";
+      return false;
+    }
+    const char *value = argv[++next];
+    for (const auto &text : kTexts) {
+      if (strcmp(option, text.name) == 0) *text.value = value;
+    }
+    if (strcmp(option, "--jobs") != 0) continue;
     char *end;
-    long count = strtol(argv[next + 1], &end, 10);
-    if (end == argv[next + 1] || *end != '\0' || count < 1 || count > kMaxJobs) return false;
-    *jobs = static_cast<int>(count);
-    next++;
+    long count = strtol(value, &end, 10);
+    if (end == value || *end != '\0' || count < 1 || count > kMaxJobs) {
+      *err = "--jobs takes a whole number from 1 to " + std::to_string(kMaxJobs) + ", not \"" +
+             value + "\"";
+      return false;
+    }
+    options->jobs = static_cast<int>(count);
   }
-  if (next < argc) *feedsFileName = argv[next];
+  if (next < argc) options->feedList = argv[next];
   return true;
 }
 
 static void PrintUsage(FILE *out) {
   fprintf(out,
-          "usage: feedscan [--jobs N] [--unicode-words] [feed-list-address]\n"
-          "       feedscan --help\n"
+          "usage: feedscan [--jobs N] [--unicode-words] [--news-server HOST[:PORT]]\n"
+          "                [--welcome TEXT] [--stop-words TEXT] [feed-list]\n"
+          "       feedscan --help | --version\n"
           "N, the documents fetched at once, is a whole number from 1 to %d.\n"
           "--unicode-words indexes and answers words of any script, folded for case\n"
-          "and accents.\n",
-          kMaxJobs);
+          "and accents.\n"
+          "The feed list and each TEXT are web addresses or files (file://... or a path\n"
+          "beginning /, ./, ../ or ~/). Texts not named come from the news server named\n"
+          "by --news-server, else by %s, else %s; with a local\n"
+          "feed list, only from one of the first two.\n",
+          kMaxJobs, kNewsServerVariable, NEWS_SERVER);
+}
+
+// The texts not named on the command line come from the news server named at
+// run time, by option or variable, else from the build's.
+static TextSources ChooseTextSources(const Options *options) {
+  const char *runTimeServer = options->newsServer;
+  const char *variable = getenv(kNewsServerVariable);
+  if (runTimeServer == NULL && variable != NULL && variable[0] != '\0') runTimeServer = variable;
+  return ChooseTextSources(NamedTexts{options->feedList, options->welcome, options->stopWords,
+                                      runTimeServer, NEWS_SERVER});
 }
 
 static void NewsArticleFree(void *elem) {
@@ -204,15 +265,11 @@ static void FetchFrom(DocumentSource *source, const char *address, RedirectRule 
   if (client->shouldFetch == NULL || client->shouldFetch(&u, client->clientData)) {
     urlconnection urlconn;
     source->Open(hop, &u, address, &urlconn);
-    // Answered like any connection that failed; the reason goes to stderr.
-    if (urlconn.secureFailure != NULL) {
-      fprintf(stderr, "feedscan: %s%s: %s\n", kHttpsPrefix, u.fullName, urlconn.secureFailure);
-    }
     if (IsFollowed(rule, urlconn.responseCode) && urlconn.newUrl != NULL && hop < kMaxRedirects) {
       std::string target = RedirectTarget(address, urlconn.newUrl);
       FetchFrom(source, target.c_str(), rule, hop + 1, client);
     } else {
-      client->handleAnswer(&u, address, &urlconn, client->clientData);
+      client->handleAnswer(&u, address, &urlconn, hop, client->clientData);
     }
     // What was read before the cut, or up to a part that could not be decoded,
     // has been used as a document that ends early.
@@ -239,59 +296,101 @@ struct ConfigurationFetch {
   void *clientData;
 };
 
+static void ReportFailure(const std::string &address, const std::string &reason) {
+  fputs(FailureLine(address, reason).c_str(), stderr);
+}
+
+// Why a configuration text failed, with a word for the user who named a file of
+// theirs as if it were a web address.
+static std::string ConfigurationFailure(const ConfigurationFetch *fetch, urlconnection *urlconn,
+                                        bool followable, int hop) {
+  std::string reason = FetchFailure(urlconn, followable, hop);
+  if (NamesLocalFile(fetch->firstAddress)) reason += LocalFileHint(fetch->firstAddress);
+  return reason;
+}
+
 // An error page is read as the text, and its status named on stderr, since the
 // text is then hardly what was meant; a redirect that was not followed, or no
 // answer at all, leaves the text out.
-static void ReadConfigurationAnswer(const url *u, const char *, urlconnection *urlconn,
+static void ReadConfigurationAnswer(const url *u, const char *, urlconnection *urlconn, int hop,
                                     void *fetchData) {
   ConfigurationFetch *fetch = static_cast<ConfigurationFetch *>(fetchData);
   int code = urlconn->responseCode;
-  if (code == 0 || IsFollowed(kFollowAnyRedirect, code)) {
+  bool followable = IsFollowed(kFollowAnyRedirect, code);
+  if (code == 0 || followable) {
+    ReportFailure(AddressOf(u), ConfigurationFailure(fetch, urlconn, followable, hop));
     printf("Unable to fetch \"%s\".  Going on without it.\n", fetch->firstAddress);
     return;
   }
   if (code < 200 || code > 299) {
-    fprintf(stderr, "feedscan: %s: %d%s%s\n", AddressOf(u).c_str(), code,
-            urlconn->responseMessage[0] == '\0' ? "" : " ", urlconn->responseMessage);
+    ReportFailure(AddressOf(u), ConfigurationFailure(fetch, urlconn, false, hop));
   }
+  fetch->reader(urlconn->dataStream, AddressOf(u), fetch->clientData);
+}
+
+// Hands the local file that source names to reader; a file that cannot be read
+// is reported, and reader never sees it.
+static void ReadLocalText(const char *source, ConfigurationReader reader, void *clientData) {
+  std::string err;
+  FILE *body = OpenLocalText(source, getenv("HOME"), &err);
+  if (body == NULL) {
+    ReportFailure(source, err);
+    return;
+  }
+  reader(body, source, clientData);
+  fclose(body);
+}
+
+// Hands the configuration text at source, an address or a local file, to
+// reader; a text that cannot be fetched is reported, and reader never sees it.
+// An empty source is a text not asked for.
+static void FetchConfigurationText(const std::string &source, ConfigurationReader reader,
+                                   void *clientData) {
+  if (source.empty()) return;
+  if (IsLocalSource(source.c_str())) {
+    ReadLocalText(source.c_str(), reader, clientData);
+    return;
+  }
+  ConfigurationFetch fetch = {source.c_str(), reader, clientData};
+  FetchClient client = {NULL, ReadConfigurationAnswer, &fetch};
+  DirectSource direct;
+  Fetch(&direct, source.c_str(), kFollowAnyRedirect, &client);
+}
+
+// Each non-empty line of body, in lines of at most 4095 characters.
+static void ReadLines(FILE *body, void (*handleLine)(const char *line, void *clientData),
+                      void *clientData) {
   streamtokenizer st;
-  STNew(&st, urlconn->dataStream, kNewLineDelimiters, true);
-  fetch->reader(&st, fetch->clientData);
+  STNew(&st, body, kNewLineDelimiters, true);
+  char line[4096];
+  while (STNextToken(&st, line, sizeof line)) handleLine(line, clientData);
   STDispose(&st);
 }
 
-// Fetches the configuration text at address and hands its non-empty lines to
-// reader; a text that cannot be fetched is reported, and reader never sees it.
-static void FetchConfigurationText(const char *address, ConfigurationReader reader,
-                                   void *clientData) {
-  ConfigurationFetch fetch = {address, reader, clientData};
-  FetchClient client = {NULL, ReadConfigurationAnswer, &fetch};
-  DirectSource direct;
-  Fetch(&direct, address, kFollowAnyRedirect, &client);
-}
+static void PrintWelcomeLine(const char *line, void *) { printf("%s\n", line); }
 
-static void PrintWelcomeLines(streamtokenizer *st, void *) {
-  char line[4096];
-  while (STNextToken(st, line, sizeof line)) printf("%s\n", line);
+static void PrintWelcomeLines(FILE *body, const std::string &, void *) {
+  ReadLines(body, PrintWelcomeLine, NULL);
   printf("\n");
 }
 
-static void Welcome(const char *welcomeTextURL) {
+static void Welcome(const std::string &welcomeTextURL) {
   FetchConfigurationText(welcomeTextURL, PrintWelcomeLines, NULL);
 }
 
 // With words of any script, stop words are folded as the words are.
-static void EnterStopWords(streamtokenizer *st, void *database) {
+static void EnterStopWord(const char *line, void *database) {
   rssDatabase *db = static_cast<rssDatabase *>(database);
-  char line[4096];
-  while (STNextToken(st, line, sizeof line)) {
-    char *stopWord =
-        db->unicodeWords == NULL ? strdup(line) : strdup(db->unicodeWords->fold(line).c_str());
-    HashSetEnter(&db->stopWords, &stopWord);
-  }
+  char *stopWord =
+      db->unicodeWords == NULL ? strdup(line) : strdup(db->unicodeWords->fold(line).c_str());
+  HashSetEnter(&db->stopWords, &stopWord);
 }
 
-static void LoadStopWords(rssDatabase *db, const char *stopWordsURL) {
+static void EnterStopWords(FILE *body, const std::string &, void *database) {
+  ReadLines(body, EnterStopWord, database);
+}
+
+static void LoadStopWords(rssDatabase *db, const std::string &stopWordsURL) {
   FetchConfigurationText(stopWordsURL, EnterStopWords, db);
 }
 
@@ -301,17 +400,15 @@ struct FeedList {
   std::vector<std::string> feeds;
 };
 
-// Each feed is named by the rest of a line after its first colon and blanks.
-static void ReadFeedList(streamtokenizer *st, void *feedList) {
+// Lines of names and addresses, or OPML; a list that breaks off says why, and
+// its feeds before the fault are read.
+static void ReadFeeds(FILE *body, const std::string &address, void *feedList) {
   FeedList *list = static_cast<FeedList *>(feedList);
   list->read = true;
-  char remoteFileName[2048];
-  while (STSkipUntil(st, ":") != EOF) {
-    STSkipOver(st, ": ");
-    if (STNextToken(st, remoteFileName, sizeof remoteFileName)) {
-      list->feeds.push_back(remoteFileName);
-    }
-  }
+  std::vector<FeedListEntry> entries;
+  std::string err;
+  if (!ReadFeedList(body, &entries, &err)) ReportFailure(address, err);
+  for (const FeedListEntry &entry : entries) list->feeds.push_back(entry.address);
 }
 
 static void ProcessFeeds(rssIndexer *indexer, const std::vector<std::string> *feeds) {
@@ -364,18 +461,23 @@ static void IndexFeeds(rssDatabase *db, const std::vector<std::string> *feeds,
   ProcessFeeds(&indexer, feeds);
 }
 
-static void BuildIndices(rssDatabase *db, const char *feedsFileURL, int jobs) {
+static void BuildIndices(rssDatabase *db, const std::string &feedsFileURL, int jobs) {
   FeedList list;
   list.read = false;
-  FetchConfigurationText(feedsFileURL, ReadFeedList, &list);
+  FetchConfigurationText(feedsFileURL, ReadFeeds, &list);
   if (!list.read) return;
   IndexFeeds(db, &list.feeds, jobs);
   printf("\n");
 }
 
-// Any answer but 200 that is not followed is reported, and the feed skipped.
-static void HandleFeedAnswer(const url *u, const char *, urlconnection *urlconn, void *indexer) {
+// Any answer but 200 that is not followed is reported, and the feed skipped: the
+// line the program has always printed, and what went wrong on stderr.
+static void HandleFeedAnswer(const url *u, const char *, urlconnection *urlconn, int hop,
+                             void *indexer) {
   int code = urlconn->responseCode;
+  if (code != 200) {
+    ReportFailure(AddressOf(u), FetchFailure(urlconn, IsFollowed(kFollowMovedOrFound, code), hop));
+  }
   if (code == 0) {
     printf("Unable to connect to \"%s\".  Ignoring...", u->serverName);
   } else if (code == 200) {
@@ -393,8 +495,20 @@ static void ProcessFeed(rssIndexer *indexer, const char *remoteDocumentName) {
   Fetch(indexer->source, remoteDocumentName, kFollowMovedOrFound, &client);
 }
 
-static void IndexItem(const char *title, const char *link, void *indexer) {
-  ParseArticle(static_cast<rssIndexer *>(indexer), title, link);
+// The feed whose items are being indexed.
+struct FeedReading {
+  rssIndexer *indexer;
+  const url *feed;
+};
+
+// An item without a link names no article, and is skipped with a word.
+static void IndexItem(const char *title, const char *link, void *feedReading) {
+  FeedReading *reading = static_cast<FeedReading *>(feedReading);
+  if (link[0] == '\0') {
+    ReportFailure(AddressOf(reading->feed), ItemWithoutLink(title));
+    return;
+  }
+  ParseArticle(reading->indexer, title, link);
 }
 
 // Each item of the feed is indexed at its end tag, while the feed is read; a
@@ -403,7 +517,8 @@ static void IndexItem(const char *title, const char *link, void *indexer) {
 // items it lacks better than the error where the text stops.
 static void PullAllNewsItems(rssIndexer *indexer, const url *u, urlconnection *urlconn) {
   std::string reason;
-  if (!ReadFeedItems(urlconn->dataStream, urlconn->contentCharset, u, IndexItem, indexer,
+  FeedReading reading = {indexer, u};
+  if (!ReadFeedItems(urlconn->dataStream, urlconn->contentCharset, u, IndexItem, &reading,
                      &reason) &&
       URLConnectionCut(urlconn) == NULL && URLConnectionDecodingFault(urlconn) == NULL) {
     fprintf(stderr, "feedscan: %s: %s\n", AddressOf(u).c_str(), reason.c_str());
@@ -449,10 +564,13 @@ static bool ArticleIsNew(const url *u, void *fetchData) {
 // An article is remembered only once it answers 200, so a failed one is tried
 // again if another item names it.
 static void HandleArticleAnswer(const url *u, const char *articleURL, urlconnection *urlconn,
-                                void *fetchData) {
+                                int hop, void *fetchData) {
   ArticleFetch *fetch = static_cast<ArticleFetch *>(fetchData);
   rssDatabase *db = fetch->db;
   int code = urlconn->responseCode;
+  if (code != 200) {
+    ReportFailure(AddressOf(u), FetchFailure(urlconn, IsFollowed(kFollowMovedOrFound, code), hop));
+  }
   if (code == 0) {
     printf("Unable to connect to \"%s\".  Domain name or IP address is nonexistent.\n", articleURL);
   } else if (code == 200) {

@@ -167,7 +167,9 @@ void KeepHeader(FetchedAnswer *answer, const urlconnection *connection) {
   if (answer->hasLocation) answer->location = connection->newUrl;
 }
 
+// An item without a link is skipped by the indexing, and so by the plan.
 void AddItem(const char *title, const char *link, void *items) {
+  if (link[0] == '\0') return;
   static_cast<std::vector<FeedItem> *>(items)->push_back(FeedItem{title, link});
 }
 
