@@ -304,14 +304,14 @@ TEST_F(URLConnectionTest, ReadsStatusAndHeaderLines) {
       {"location in lower case",
        "HTTP/1.1 302 Found\r\nlocation: http://elsewhere.invalid/x.xml\r\n\r\n", 302, "Found", NULL,
        "http://elsewhere.invalid/x.xml", ""},
-      {"reason of several words, location cut at ';'",
+      {"reason of several words, location whole",
        "HTTP/1.0 301 Moved Permanently\r\nServer: y\r\nLOCATION: /b;c\r\n\r\nmoved", 301,
-       "Moved Permanently", NULL, "/b", "moved"},
+       "Moved Permanently", NULL, "/b;c", "moved"},
       {"no blank after the colon", "HTTP/1.0 200 OK\r\nContent-Type:text/html\r\n\r\nx", 200, "OK",
        NULL, NULL, "x"},
       {"a second blank belongs to the value",
        "HTTP/1.0 200 OK\r\ncontent-type:  text/html\r\n\r\nx", 200, "OK", " text/html", NULL, "x"},
-      {"empty values", "HTTP/1.0 303 See\r\nContent-Type: \r\nLocation: ;x\r\n\r\n", 303, "See", "",
+      {"empty values", "HTTP/1.0 303 See\r\nContent-Type: \r\nLocation: \r\n\r\n", 303, "See", "",
        "", ""},
       {"later lines replace earlier ones",
        "HTTP/1.0 302 Found\r\nLocation: /one\r\nContent-Type: a/b\r\nLocation: /two\r\n"
@@ -320,13 +320,13 @@ TEST_F(URLConnectionTest, ReadsStatusAndHeaderLines) {
       {"redirect without location", "HTTP/1.0 302 Found\r\nContent-Type: text/html\r\n\r\nz", 302,
        "Found", "text/html", NULL, "z"},
       {"no reason phrase", "HTTP/1.1 404\r\nContent-Type: text/html\r\n\r\nline\r\n\r\nrest", 404,
-       "Content-Type: text/html", NULL, NULL, "rest"},
-      {"no header lines", "HTTP/1.0 200 OK\r\n\r\nline\r\n\r\nrest", 200, "OK", NULL, NULL, "rest"},
+       "", "text/html", NULL, "line\r\n\r\nrest"},
+      {"no header lines", "HTTP/1.0 200 OK\r\n\r\nline\r\n\r\nrest", 200, "OK", NULL, NULL,
+       "line\r\n\r\nrest"},
       {"bare LF ends no header", "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\nbody\r\n", 200,
        "OK", "text/plain", NULL, ""},
-      {"long lines arrive in pieces",
-       "HTTP/1.0 200 OK\r\nX: " + filler + "Location: /piece\r\n\r\nb", 200, "OK", NULL, "/piece",
-       "b"},
+      {"a long line is one line", "HTTP/1.0 200 OK\r\nX: " + filler + "Location: /piece\r\n\r\nb",
+       200, "OK", NULL, NULL, "b"},
       {"header ends with the stream", "HTTP/1.0 500 Server Error\r\n", 500, "Server Error", NULL,
        NULL, ""},
       {"no status code", "hello\r\n\r\n", 0, "", NULL, NULL, ""},
@@ -431,6 +431,36 @@ TEST_F(URLConnectionTest, BodyThatStallsEndsAfterTheTimeOut) {
   // The Solaris build reads the body straight from the socket, unwatched.
   EXPECT_STREQ(URLConnectionCut(&connection_), kSolarisBuild ? NULL : "no data for 0.3 s");
   URLConnectionDispose(&connection_);
+}
+
+// A server that keeps the connection open after the body it named the length
+// of has sent it whole: the body ends there, at once and uncut.
+TEST_F(URLConnectionTest, ContentLengthEndsTheBody) {
+  struct Case {
+    const char *name;
+    std::string reply;
+    const char *body;
+  } cases[] = {
+      {"plain", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", "hello"},
+      {"empty", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", ""},
+      {"coded",
+       "HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\nContent-Length: " +
+           std::to_string(Compressed("squeezed", 15).size()) + "\r\n\r\n" +
+           Compressed("squeezed", 15),
+       "squeezed"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedServer server(ScriptedServer::kReplyThenStall, c.reply + "trailing bytes");
+    auto start = std::chrono::steady_clock::now();
+    Fetch(server.Address("/kept-open"));
+    EXPECT_EQ(connection_.responseCode, 200);
+    EXPECT_EQ(RestOf(connection_.dataStream), c.body);
+    EXPECT_LT(SecondsSince(start), kTestTimeoutMillis / 1000.0 * 0.8);
+    EXPECT_EQ(URLConnectionCut(&connection_), nullptr);
+    EXPECT_EQ(URLConnectionDecodingFault(&connection_), nullptr);
+    URLConnectionDispose(&connection_);
+  }
 }
 
 // Bounds small enough to reach at once; the time-out stays kTestTimeoutMillis.
