@@ -52,11 +52,19 @@ void AppendCut(char *buffer, const char *text) {
   buffer[used + length] = '\0';
 }
 
-// Fills u from path, an address without its scheme prefix.
+// Fills u from path, an address without its scheme prefix. A query right after
+// the server part ("host?q") has the empty path before it, which is "/": the
+// server part never takes it in.
 void FillWithoutPrefix(url *u, const char *path, urlScheme scheme) {
   memset(u, 0, sizeof(*u));
   u->scheme = scheme;
   u->port = scheme == kSchemeHttps ? kDefaultHttpsPort : kDefaultHttpPort;
+  size_t serverEnd = strcspn(path, "/?");
+  std::string withPath;
+  if (path[serverEnd] == '?') {
+    withPath = std::string(path, serverEnd) + "/" + (path + serverEnd);
+    path = withPath.c_str();
+  }
   u->fullName = CopyOf(path, strlen(path));
 
   const char *slash = strchr(path, '/');
@@ -231,6 +239,9 @@ char *URLResolveReference(const char *base, const char *reference) {
       to.query = ref.query;
     }
   }
+  // An empty path is "/" (RFC 9110, section 4.2.3), so that a query never joins
+  // the server part.
+  if (to.path.empty()) to.path = "/";
   std::string resolved = to.scheme + ":" + to.authority + to.path + to.query;
   return CopyOf(resolved.c_str(), resolved.size());
 }

@@ -45,6 +45,8 @@ TEST(URLNewAbsoluteTest, SplitsServerPortAndFile) {
       {"http://", {"", "", "", 80}},
       {"ftp://host/x", {"ftp://host/x", "ftp", "/host/x", 80}},
       {"host/a?q=1#top", {"host/a?q=1#top", "host", "a?q=1#top", 80}},
+      {"host?page=2", {"host/?page=2", "host", "?page=2", 80}},
+      {"http://host:81?q/r", {"host:81/?q/r", "host", "?q/r", 81}},
       {"host/a:90/b", {"host/a:90/b", "host", "a:90/b", 80}},
       {"http://http://host", {"http://host", "http", "/host", 80}},
   };
@@ -165,7 +167,7 @@ TEST(URLResolveReferenceTest, ResolvesAsTheWebDoes) {
       {"http://a/b/c/d;p?q", "./g", "http://a/b/c/g"},
       {"http://a/b/c/d;p?q", "g/", "http://a/b/c/g/"},
       {"http://a/b/c/d;p?q", "/g", "http://a/g"},
-      {"http://a/b/c/d;p?q", "//g", "http://g"},
+      {"http://a/b/c/d;p?q", "//g", "http://g/"},
       {"http://a/b/c/d;p?q", "?y", "http://a/b/c/d;p?y"},
       {"http://a/b/c/d;p?q", "g?y", "http://a/b/c/g?y"},
       {"http://a/b/c/d;p?q", "#s", "http://a/b/c/d;p?q"},
@@ -192,6 +194,19 @@ TEST(URLResolveReferenceTest, ResolvesAsTheWebDoes) {
       {"http://host/a", "HTTP://other/./b#f", "HTTP://other/./b"},
       {"http://host/a", "https://other/b", "https://other/b"},
       {"http://host/a", "mailto:someone@host", NULL},
+      // An empty path is "/", wherever it comes from.
+      {"http://example.com", "?page=2", "http://example.com/?page=2"},
+      {"example.com", "?page=2", "http://example.com/?page=2"},
+      {"https://example.com:8443", "?page=2", "https://example.com:8443/?page=2"},
+      {"http://example.com?page=1", "?page=2", "http://example.com/?page=2"},
+      {"http://example.com", "", "http://example.com/"},
+      {"http://example.com", "#top", "http://example.com/"},
+      {"http://example.com", "g", "http://example.com/g"},
+      {"http://example.com", "./g?x", "http://example.com/g?x"},
+      {"http://example.com", "..", "http://example.com/"},
+      {"http://example.com/", "?q", "http://example.com/?q"},
+      {"http://a/b", "//other?q", "http://other/?q"},
+      {"http://a/b", "//other", "http://other/"},
   };
   for (const Case &c : cases) {
     char *resolved = URLResolveReference(c.base, c.reference);

@@ -128,15 +128,34 @@ int OpenSocket(const url *u, const struct timespec &deadline) {
   return sock;
 }
 
+// text as it may stand in a request: a blank or a control character, which
+// would end the request line or add lines of its own, is percent-encoded.
+std::string RequestText(const char *text, size_t length) {
+  static const char kHexDigits[] = "0123456789ABCDEF";
+  std::string made;
+  for (size_t i = 0; i < length; i++) {
+    unsigned char code = static_cast<unsigned char>(text[i]);
+    if (code <= 0x20 || code == 0x7f) {
+      made += '%';
+      made += kHexDigits[code >> 4];
+      made += kHexDigits[code & 0xf];
+    } else {
+      made += static_cast<char>(code);
+    }
+  }
+  return made;
+}
+
 // Writes the request straight to the stream's socket, before the stream has
 // buffered anything. MSG_NOSIGNAL keeps a server that has already closed from
 // raising SIGPIPE; false when the request could not be sent whole.
 bool RequestResource(int sock, const char *fullName) {
   static const char kRequestStart[] = "GET http://";
   static const char kRequestEnd[] = " HTTP/1.0\r\n\r\n";
+  std::string target = RequestText(fullName, strlen(fullName));
   struct iovec pieces[] = {
       {const_cast<char *>(kRequestStart), sizeof(kRequestStart) - 1},
-      {const_cast<char *>(fullName), strlen(fullName)},
+      {const_cast<char *>(target.data()), target.size()},
       {const_cast<char *>(kRequestEnd), sizeof(kRequestEnd) - 1},
   };
   struct msghdr message;
@@ -224,9 +243,8 @@ void URLConnectionNew(urlconnection *urlconn, const url *u) {
 std::string URLConnectionSecureRequest(const url *u) {
   const char *slash = strchr(u->fullName, '/');
   size_t hostLength = slash == NULL ? strlen(u->fullName) : slash - u->fullName;
-  std::string request = std::string("GET /") + u->fileName + " HTTP/1.0\r\nHost: ";
-  request.append(u->fullName, hostLength);
-  request += "\r\n";
+  std::string request = "GET /" + RequestText(u->fileName, strlen(u->fileName)) +
+                        " HTTP/1.0\r\nHost: " + RequestText(u->fullName, hostLength) + "\r\n";
   if (!gUserAgent.empty()) request += "User-Agent: " + gUserAgent + "\r\n";
   return request + "Accept-Encoding: gzip, deflate\r\n\r\n";
 }

@@ -42,7 +42,9 @@ inline constexpr int kIdleReadTimeoutSeconds = 30;
 // TLS session failed); otherwise dataStream is open at the body, and
 // responseCode is 0 if no status code came back. A plain request is "GET
 // http://<fullName> HTTP/1.0" and nothing else; one over TLS is
-// URLConnectionSecureRequest. dataStream yields the body with its chunked
+// URLConnectionSecureRequest. In either, a blank or a control character of the
+// address is percent-encoded ("%20", "%0D"), so that no address ends the
+// request line. dataStream yields the body with its chunked
 // transfer coding and its gzip or deflate content coding undone; a body that
 // cannot be decoded ends where decoding failed, and URLConnectionDecodingFault
 // says why.

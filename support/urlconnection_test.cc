@@ -195,6 +195,22 @@ TEST_F(URLConnectionTest, SendsABareRequestWithTheAbsoluteAddress) {
   URLConnectionDispose(&connection_);
 }
 
+// An address that holds line ends or blanks (decoded from a document, say)
+// must not end the request line and add lines of its own.
+TEST_F(URLConnectionTest, RequestLinesCarryNoBlankOrControlCharacter) {
+  ScriptedServer server(ScriptedServer::kReply, "HTTP/1.0 200 OK\r\n\r\n");
+  Fetch(server.Address("/crlf.html\r\nX-Injected: yes\r\n\r\nGET /smuggled\t\x7f"));
+  EXPECT_EQ(server.Request(), "GET http://" + server.Address("/crlf.html") +
+                                  "%0D%0AX-Injected:%20yes%0D%0A%0D%0AGET%20/smuggled%09%7F"
+                                  " HTTP/1.0\r\n\r\n");
+  URLConnectionDispose(&connection_);
+  url u;
+  URLNewAbsolute(&u, "https://host/a b\r\nX: y");
+  const std::string start = "GET /a%20b%0D%0AX:%20y HTTP/1.0\r\nHost: host\r\n";
+  EXPECT_EQ(URLConnectionSecureRequest(&u).substr(0, start.size()), start);
+  URLDispose(&u);
+}
+
 // Some servers refuse a request without a User-Agent; a plain request stays
 // bare whatever is set.
 TEST_F(URLConnectionTest, OnlySecureRequestsNameTheAgentAndTheCodingsRead) {
