@@ -403,10 +403,14 @@ static void IndexItem(const char *title, const char *link, void *indexer) {
 // items it lacks better than the error where the text stops.
 static void PullAllNewsItems(rssIndexer *indexer, const url *u, urlconnection *urlconn) {
   std::string reason;
-  if (!ReadFeedItems(urlconn->dataStream, urlconn->contentCharset, u, IndexItem, indexer,
-                     &reason) &&
+  std::vector<std::string> passedOver;
+  if (!ReadFeedItems(urlconn->dataStream, urlconn->contentCharset, u, IndexItem, indexer, &reason,
+                     &passedOver) &&
       URLConnectionCut(urlconn) == NULL && URLConnectionDecodingFault(urlconn) == NULL) {
     fprintf(stderr, "feedscan: %s: %s\n", AddressOf(u).c_str(), reason.c_str());
+  }
+  for (const std::string &item : passedOver) {
+    fprintf(stderr, "feedscan: %s: %s\n", AddressOf(u).c_str(), item.c_str());
   }
 }
 

@@ -171,29 +171,34 @@ AddressParts SplitBase(const char *base) {
   return parts;
 }
 
-// RFC 3986, section 5.2.4.
-std::string RemoveDotSegments(std::string input) {
+// RFC 3986, section 5.2.4, read from a moving start rather than cut from the
+// front, so that a path of many segments costs time in its length alone.
+std::string RemoveDotSegments(const std::string &input) {
   std::string output;
-  while (!input.empty()) {
-    if (input.compare(0, 3, "../") == 0) {
-      input.erase(0, 3);
-    } else if (input.compare(0, 2, "./") == 0) {
-      input.erase(0, 2);
-    } else if (input.compare(0, 3, "/./") == 0) {
-      input.erase(0, 2);
-    } else if (input == "/.") {
-      input = "/";
-    } else if (input.compare(0, 4, "/../") == 0 || input == "/..") {
-      input = input.size() == 3 ? "/" : input.substr(3);
-      size_t last = output.rfind('/');
-      output.erase(last == std::string::npos ? 0 : last);
-    } else if (input == "." || input == "..") {
-      input.clear();
+  size_t at = 0;
+  auto startsWith = [&](const char *text) { return input.compare(at, strlen(text), text) == 0; };
+  auto restIs = [&](const char *text) { return input.compare(at, std::string::npos, text) == 0; };
+  while (at < input.size()) {
+    if (startsWith("../")) {
+      at += 3;
+    } else if (startsWith("./") || startsWith("/./")) {
+      at += 2;
+    } else if (restIs("/.")) {
+      output += '/';
+      at = input.size();
+    } else if (startsWith("/../") || restIs("/..")) {
+      bool last = restIs("/..");
+      at += 3;
+      size_t lastSlash = output.rfind('/');
+      output.erase(lastSlash == std::string::npos ? 0 : lastSlash);
+      if (last) output += '/';
+    } else if (restIs(".") || restIs("..")) {
+      at = input.size();
     } else {
-      size_t next = input.find('/', 1);
+      size_t next = input.find('/', at + 1);
       if (next == std::string::npos) next = input.size();
-      output += input.substr(0, next);
-      input.erase(0, next);
+      output.append(input, at, next - at);
+      at = next;
     }
   }
   return output;

@@ -1,7 +1,10 @@
 #include "support/url.h"
 
 #include <stdlib.h>
+#include <string.h>
 
+#include <chrono>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -219,6 +222,64 @@ TEST(URLResolveReferenceTest, ResolvesAsTheWebDoes) {
     }
     free(resolved);
   }
+}
+
+// RFC 3986, section 5.2.4, word for word: the input is cut from the front.
+std::string LiteralRemoveDotSegments(std::string input) {
+  std::string output;
+  while (!input.empty()) {
+    if (input.compare(0, 3, "../") == 0) {
+      input.erase(0, 3);
+    } else if (input.compare(0, 2, "./") == 0) {
+      input.erase(0, 2);
+    } else if (input.compare(0, 3, "/./") == 0) {
+      input.erase(0, 2);
+    } else if (input == "/.") {
+      input = "/";
+    } else if (input.compare(0, 4, "/../") == 0 || input == "/..") {
+      input = input.size() == 3 ? "/" : input.substr(3);
+      size_t last = output.rfind('/');
+      output.erase(last == std::string::npos ? 0 : last);
+    } else if (input == "." || input == "..") {
+      input.clear();
+    } else {
+      size_t next = input.find('/', 1);
+      if (next == std::string::npos) next = input.size();
+      output += input.substr(0, next);
+      input.erase(0, next);
+    }
+  }
+  return output;
+}
+
+TEST(URLResolveReferenceTest, RemovesDotSegmentsAsTheLiteralRuleDoes) {
+  std::mt19937 random(35);
+  const char kAlphabet[] = "/./a";
+  for (int round = 0; round < 20000; round++) {
+    std::string path = "/";
+    int length = static_cast<int>(random() % 14);
+    for (int i = 0; i < length; i++) path += kAlphabet[random() % 4];
+    if (path.compare(0, 2, "//") == 0) continue;  // a server part, not a path
+    std::string expected = LiteralRemoveDotSegments(path);
+    if (expected.empty()) expected = "/";
+    char *resolved = URLResolveReference("http://h/b/c", path.c_str());
+    ASSERT_NE(resolved, nullptr);
+    EXPECT_EQ(resolved, "http://h" + expected) << path;
+    free(resolved);
+  }
+}
+
+// An xml:base of a feed may hold a path of any length.
+TEST(URLResolveReferenceTest, LongPathsCostTimeInTheirLengthAlone) {
+  std::string path;
+  for (int i = 0; i < 200000; i++) path += "a/./";
+  auto start = std::chrono::steady_clock::now();
+  char *resolved = URLResolveReference("http://h/", path.c_str());
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_NE(resolved, nullptr);
+  EXPECT_EQ(strlen(resolved), strlen("http://h/") + 2 * 200000);
+  EXPECT_LT(seconds, 0.5);
+  free(resolved);
 }
 
 TEST(URLIsRelativeReferenceTest, TellsLinksFromAddresses) {
