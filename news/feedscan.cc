@@ -470,10 +470,13 @@ static void HandleArticleAnswer(const url *u, const char *articleURL, urlconnect
     __fsetlocking(urlconn->dataStream, FSETLOCKING_BYCALLER);
     streamtokenizer st;
     STNew(&st, urlconn->dataStream, kTextDelimiters, false);
-    if (db->unicodeWords == NULL) {
-      ScanArticle(&st, articleID, &db->indices, &db->stopWords);
-    } else {
-      ScanArticleWords(&st, articleID, &db->indices, &db->stopWords, db->unicodeWords);
+    bool whole =
+        db->unicodeWords == NULL
+            ? ScanArticle(&st, articleID, &db->indices, &db->stopWords)
+            : ScanArticleWords(&st, articleID, &db->indices, &db->stopWords, db->unicodeWords);
+    if (!whole) {
+      fprintf(stderr, "feedscan: %s: more than %d distinct words; the rest is not indexed\n",
+              AddressOf(u).c_str(), kMaxArticleWords);
     }
     STDispose(&st);
   } else {
