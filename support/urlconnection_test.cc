@@ -12,9 +12,11 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "support/body-decoder_testing.h"
+#include "support/deadline.h"
 #include "support/platform.h"
 
 namespace {
@@ -47,6 +49,8 @@ class ScriptedServer {
     kResetMidRequest,  // reset the connection once the request starts to arrive
     kReplyThenStall,   // read the request, send the reply, keep the connection open
     kReplyThenFlood,   // read the request, send the reply, then the filler over and over
+    kReplyPauseFlood,  // as kReplyThenFlood, with a pause after the reply, so that the
+                       // client reads the reply alone
     kReplyThenDrip,    // as kReplyThenFlood, but a byte every kDripMillis
     kDripAtOnce,       // send the filler a byte every kDripMillis, reading nothing
   };
@@ -101,8 +105,11 @@ class ScriptedServer {
       request = ReadRequest(sock);
       send(sock, reply_.data(), reply_.size(), MSG_NOSIGNAL);
     }
-    if (behaviour_ == kReplyThenFlood || behaviour_ == kReplyThenDrip ||
-        behaviour_ == kDripAtOnce) {
+    if (behaviour_ == kReplyPauseFlood) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(kDripMillis));
+    }
+    if (behaviour_ == kReplyThenFlood || behaviour_ == kReplyPauseFlood ||
+        behaviour_ == kReplyThenDrip || behaviour_ == kDripAtOnce) {
       SendFillerUntilClosed(sock);
     }
     std::unique_lock<std::mutex> lock(mutex_);
@@ -659,20 +666,122 @@ TEST_F(BoundedURLConnectionTest, TrickledHandshakeEndsAtTheTotalLimit) {
   URLConnectionDispose(&connection_);
 }
 
+// A server that never ends the framing of a chunked body, so that nothing is
+// ever decoded: the bytes it sends count down to the body's bound.
+TEST_F(BoundedURLConnectionTest, EndlessFramingMeetsTheRawBound) {
+  if (kSolarisBuild) GTEST_SKIP() << "the Solaris build bounds answers by the idle time-out alone";
+  ScriptedServer server(ScriptedServer::kReplyPauseFlood,
+                        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1;",
+                        std::string(1000, 'x'));
+  auto start = std::chrono::steady_clock::now();
+  Fetch(server.Address("/framing"));
+  ASSERT_NE(connection_.dataStream, nullptr);
+  EXPECT_EQ(RestOf(connection_.dataStream), "");
+  EXPECT_LT(SecondsSince(start), kTestBounds.totalMillis / 1000.0 * 0.7);
+  EXPECT_STREQ(URLConnectionCut(&connection_), "body longer than 4096 bytes");
+  URLConnectionDispose(&connection_);
+}
+
+// Fills the accept queue of a listener that accepts nothing, so that a further
+// connect waits for the client's first SYN retransmission (a second on Linux).
+std::vector<int> FillAcceptQueue(unsigned short port) {
+  struct sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  std::vector<int> queued(2);
+  for (int &sock : queued) {
+    sock = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    connect(sock, reinterpret_cast<sockaddr *>(&address), sizeof(address));
+  }
+  return queued;
+}
+
+// The answer's time runs from before the connect: a connect that waits for most
+// of it, then a handshake that trickles, end together at the total limit.
+TEST_F(BoundedURLConnectionTest, SlowConnectCountsTowardsTheTotalLimit) {
+  if (kSolarisBuild) GTEST_SKIP() << "the Solaris build fetches http:// addresses only";
+  URLConnectionSetTimeoutForTesting(2000);
+  unsigned short port;
+  int listener = ListenOnLoopback(0, &port);
+  std::vector<int> queued = FillAcceptQueue(port);
+  // From half a second on, every connection is accepted and sent the start of a
+  // TLS record that never completes, a byte at a time.
+  std::thread server([listener] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string drip = std::string("\x16\x03\x03\x40\x00", 5) + std::string(4096, 'x');
+    std::vector<std::pair<int, size_t>> accepted;  // each socket and its next byte
+    auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < stop) {
+      struct pollfd waiting = {listener, POLLIN, 0};
+      if (poll(&waiting, 1, 0) == 1) accepted.emplace_back(accept(listener, NULL, NULL), 0);
+      bool anyOpen = false;
+      for (auto &[sock, next] : accepted) {
+        if (sock != -1 && send(sock, &drip[next++ % drip.size()], 1, MSG_NOSIGNAL) != 1) {
+          close(sock);
+          sock = -1;
+        }
+        anyOpen = anyOpen || sock != -1;
+      }
+      if (!anyOpen && accepted.size() >= 3) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(ScriptedServer::kDripMillis));
+    }
+    for (auto &[sock, next] : accepted) {
+      if (sock != -1) close(sock);
+    }
+  });
+  auto start = std::chrono::steady_clock::now();
+  Fetch("https://127.0.0.1:" + std::to_string(port) + "/slow-connect");
+  double elapsed = SecondsSince(start);
+  for (int sock : queued) close(sock);
+  server.join();
+  close(listener);
+  EXPECT_EQ(connection_.responseCode, 0);
+  ASSERT_NE(connection_.secureFailure, nullptr);
+  EXPECT_STREQ(connection_.secureFailure,
+               "TLS handshake failed: not done within the answer's time");
+  EXPECT_GE(elapsed, kTestBounds.totalMillis / 1000.0 * 0.9);
+  EXPECT_LT(elapsed, kTestBounds.totalMillis / 1000.0 + 0.4);
+  URLConnectionDispose(&connection_);
+}
+
+// A deadline that has passed leaves no time to wait, never a wait without end:
+// poll() takes a negative wait as "forever".
+TEST(DeadlineTest, WaitsNeverGoNegative) {
+  struct timespec passed = DeadlineAfter(0);
+  passed.tv_sec -= 5;
+  EXPECT_EQ(WaitMillis(passed, 300), 0);
+  EXPECT_EQ(WaitMillis(DeadlineAfter(60000), 300), 300);
+  int soon = WaitMillis(DeadlineAfter(100), 300);
+  EXPECT_GE(soon, 0);
+  EXPECT_LE(soon, 100);
+}
+
+// A server that accepts nothing and an answer whose time has already run out:
+// the connect gives up at once.
+TEST_F(URLConnectionTest, ConnectAfterTheDeadlineGivesUpAtOnce) {
+  const ResponseBounds spent = {1024, 4096, 1};
+  URLConnectionSetBoundsForTesting(&spent);
+  URLConnectionSetTimeoutForTesting(5000);
+  unsigned short port;
+  int listener = ListenOnLoopback(0, &port);
+  std::vector<int> queued = FillAcceptQueue(port);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  auto start = std::chrono::steady_clock::now();
+  Fetch("127.0.0.1:" + std::to_string(port) + "/late");
+  EXPECT_LT(SecondsSince(start), 0.5);
+  ExpectClear(connection_);
+  for (int sock : queued) close(sock);
+  close(listener);
+  URLConnectionSetBoundsForTesting(NULL);
+}
+
 TEST_F(URLConnectionTest, ServerThatNeverAcceptsTimesOut) {
   // A listener whose queue is full drops further connection requests, so the
   // connect waits for the time-out.
   unsigned short port;
   int listener = ListenOnLoopback(0, &port);
-  struct sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
-  int queued[2];
-  for (int &sock : queued) {
-    sock = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    connect(sock, reinterpret_cast<sockaddr *>(&address), sizeof(address));
-  }
+  std::vector<int> queued = FillAcceptQueue(port);
   auto start = std::chrono::steady_clock::now();
   Fetch("127.0.0.1:" + std::to_string(port) + "/x");
   double elapsed = SecondsSince(start);
