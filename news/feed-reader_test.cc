@@ -308,7 +308,9 @@ TEST(FeedReaderTest, HostileFeedsEndInTime) {
     Reading reading = Read(c.document);
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 1.0);
+    // Under a second unloaded; a parser handed the feed in small pieces takes
+    // minutes over one token of 16 MiB.
+    EXPECT_LT(seconds, 5.0);
     EXPECT_EQ(reading.items.size(), c.items);
     EXPECT_EQ(reading.reason, c.reason);
     EXPECT_EQ(reading.complete, c.reason[0] == '\0');

@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <string.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -171,6 +172,34 @@ TEST_F(ScanArticleTest, AnArticleBringsAtMostItsBoundOfDistinctWords) {
     EXPECT_EQ(kMaxArticleWords, HashSetCount(&indices_));
     EXPECT_EQ(Entry(extra.c_str()).first, "");
     EXPECT_EQ((Counts{{0, 2}, {1, 1}}), Entry("wa").second);
+  }
+}
+
+// An article whose bulk is one token (a comment, a word, a tag that never
+// closes, a script) is read in time linear in its length.
+TEST_F(ScanArticleTest, OneTokenArticlesAreReadInLinearTime) {
+  const std::string bulk(16 << 20, 'w');
+  const std::string articles[] = {
+      "<p>start</p><!--" + bulk + "-->",
+      "<p>start</p>" + bulk,
+      "<p>start</p><a href=\"" + bulk,
+      "<p>start</p><script>" + bulk + "</script>",
+  };
+  for (bool unicode : {false, true}) {
+    SCOPED_TRACE(unicode ? "unicode words" : "plain words");
+    if (unicode) UseUnicodeWords();
+    for (const std::string &article : articles) {
+      SCOPED_TRACE(article.substr(12, 12));
+      auto start = std::chrono::steady_clock::now();
+      Scan(article, 0);
+      // Under a second unloaded; a reading that scanned again per piece would
+      // take minutes.
+      EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                5.0);
+      EXPECT_EQ((Counts{{0, 1}}), Entry("start").second);
+      TearDown();
+      SetUp();
+    }
   }
 }
 
