@@ -518,11 +518,13 @@ static void IndexItem(const char *title, const char *link, void *feedReading) {
 static void PullAllNewsItems(rssIndexer *indexer, const url *u, urlconnection *urlconn) {
   std::string reason;
   FeedReading reading = {indexer, u};
-  if (!ReadFeedItems(urlconn->dataStream, urlconn->contentCharset, u, IndexItem, &reading,
-                     &reason) &&
+  std::vector<std::string> passedOver;
+  if (!ReadFeedItems(urlconn->dataStream, urlconn->contentCharset, u, IndexItem, &reading, &reason,
+                     &passedOver) &&
       URLConnectionCut(urlconn) == NULL && URLConnectionDecodingFault(urlconn) == NULL) {
-    fprintf(stderr, "feedscan: %s: %s\n", AddressOf(u).c_str(), reason.c_str());
+    ReportFailure(AddressOf(u), reason);
   }
+  for (const std::string &item : passedOver) ReportFailure(AddressOf(u), item);
 }
 
 static void NewsArticleClone(rssNewsArticle *article, const char *title, const char *server,
@@ -584,10 +586,13 @@ static void HandleArticleAnswer(const url *u, const char *articleURL, urlconnect
     __fsetlocking(urlconn->dataStream, FSETLOCKING_BYCALLER);
     streamtokenizer st;
     STNew(&st, urlconn->dataStream, kTextDelimiters, false);
-    if (db->unicodeWords == NULL) {
-      ScanArticle(&st, articleID, &db->indices, &db->stopWords);
-    } else {
-      ScanArticleWords(&st, articleID, &db->indices, &db->stopWords, db->unicodeWords);
+    bool whole =
+        db->unicodeWords == NULL
+            ? ScanArticle(&st, articleID, &db->indices, &db->stopWords)
+            : ScanArticleWords(&st, articleID, &db->indices, &db->stopWords, db->unicodeWords);
+    if (!whole) {
+      ReportFailure(AddressOf(u), "more than " + std::to_string(kMaxArticleWords) +
+                                      " distinct words; the rest is not indexed");
     }
     STDispose(&st);
   } else {
