@@ -33,7 +33,6 @@
 #include <vector>
 
 #include "movies/castdb/credit-list.h"
-#include "movies/castdb/data-folders.h"
 #include "movies/castdb/movie-credits.h"
 #include "movies/castdb/movie-data-check.h"
 #include "movies/castdb/movie-data-writer.h"
@@ -41,6 +40,7 @@
 #include "movies/castdb/name-search.h"
 #include "movies/castdb/synthetic-credits.h"
 #include "movies/castdb/title-import.h"
+#include "movies/records/data-folder.h"
 #include "movies/records/movie-data-format.h"
 #include "support/process-hygiene.h"
 #include "support/regular-file.h"

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "movies/records/agreement-stamp.h"
+#include "movies/records/data-folder.h"
 #include "support/regular-file.h"
 
 MovieData::File::File(const std::string &path) : path_(path) {
@@ -50,6 +51,7 @@ std::string MovieData::File::headerDamage(ByteOrder order) const {
 
 MovieData::MovieData(const std::string &directory, ByteOrder order)
     : order_(order),
+      folder_(withoutTrailingSlashes(directory)),
       actors_(directory + "/actordata"),
       movies_(directory + "/moviedata"),
       records_(actors_.bytes(order), actors_.path(), movies_.bytes(order), movies_.path(),
@@ -66,7 +68,15 @@ MovieData::~MovieData() {
 }
 
 bool MovieData::usable(std::string *err) const {
+  ByteOrder other =
+      order_ == ByteOrder::kBigEndian ? ByteOrder::kLittleEndian : ByteOrder::kBigEndian;
+  // A count of the other byte order, read in this one, is larger than any file.
+  bool otherOrder = actors_.headerDamage(other).empty() && movies_.headerDamage(other).empty();
   *err = actors_.headerDamage(order_);
   if (err->empty()) *err = movies_.headerDamage(order_);
+  if (!err->empty() && otherOrder) {
+    *err = "Movie data of the wrong byte order: " + folder_ + " holds " + byteOrderFolder(other) +
+           " data, and this program reads " + byteOrderFolder(order_) + " data";
+  }
   return err->empty();
 }

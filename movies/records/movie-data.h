@@ -67,7 +67,9 @@ class MovieData {
   bool opened() const { return actors_.opened() && movies_.opened(); }
 
   // True when both files are mapped and their header counts fit them;
-  // otherwise false with `err` set to the first file's damage (headerDamage()).
+  // otherwise false with `err` set to what is wrong: that the folder holds
+  // data of the other byte order when both counts fit read that way (naming
+  // the folder and both orders), else the first file's damage (headerDamage()).
   bool usable(std::string *err) const;
 
   // The reader of the mapped records, with the lists' agreement as the note
@@ -76,6 +78,7 @@ class MovieData {
 
  private:
   const ByteOrder order_;
+  const std::string folder_;  // as named, without the slashes it ends in
   File actors_;
   File movies_;
   MovieRecords records_;

@@ -1,4 +1,4 @@
-#include "movies/castdb/data-folders.h"
+#include "movies/records/data-folder.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -18,7 +18,7 @@ std::string describe(const std::vector<DataFolder> &folders, const std::string &
 
 // Layouts are made by shell commands under a fresh folder; `path` is named
 // relative to it.
-TEST(DataFoldersTest, ReadsAFolderOfFilesOrTheOrdersOfARoot) {
+TEST(DataFolderTest, ReadsAFolderOfFilesOrTheOrdersOfARoot) {
   const std::string other = kDataByteOrder == ByteOrder::kLittleEndian ? "big" : "little";
   const std::string own = other == "big" ? "little" : "big";
   const struct {
@@ -33,6 +33,8 @@ TEST(DataFoldersTest, ReadsAFolderOfFilesOrTheOrdersOfARoot) {
       // A folder that holds a data file is read as one, whatever else it holds.
       {"mkdir -p d/big-endian/big-endian && touch d/big-endian/moviedata", "d/big-endian",
        "d/big-endian=big", "d/big-endian=big"},
+      {"mkdir -p d/big-endian && touch d/big-endian/actordata", "d/big-endian//",
+       "d/big-endian//=big", "d/big-endian//=big"},
       {"mkdir -p copy/little-endian && ln -s nowhere copy/actordata", "copy", "copy=little",
        "copy=little"},
       // Nothing there: the path itself, so that reading it names the missing file.
@@ -52,7 +54,7 @@ TEST(DataFoldersTest, ReadsAFolderOfFilesOrTheOrdersOfARoot) {
   }
 }
 
-TEST(DataFoldersTest, ARootHoldsDataWhenEitherOrderHoldsAFile) {
+TEST(DataFolderTest, ARootHoldsDataWhenEitherOrderHoldsAFile) {
   const std::pair<const char *, bool> cases[] = {
       {"true", false},
       {"mkdir -p r/little-endian r/big-endian", false},
@@ -64,6 +66,16 @@ TEST(DataFoldersTest, ARootHoldsDataWhenEitherOrderHoldsAFile) {
     TemporaryFolder temporary;
     ASSERT_EQ(0, system(("cd " + temporary.path() + " && " + layout).c_str())) << layout;
     EXPECT_EQ(holds, rootHoldsData(temporary.path() + "/r")) << layout;
+  }
+}
+
+TEST(DataFolderTest, JoinsAnOrderFolderWithoutADoubledSlash) {
+  const std::pair<const char *, const char *> cases[] = {
+      {"db", "db/big-endian"}, {"db/", "db/big-endian"}, {"db//", "db/big-endian"},
+      {"/", "/big-endian"},    {"//", "/big-endian"},    {"./", "./big-endian"},
+  };
+  for (const auto &[root, folder] : cases) {
+    EXPECT_EQ(folder, orderFolderOf(root, ByteOrder::kBigEndian)) << root;
   }
 }
 

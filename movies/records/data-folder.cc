@@ -1,4 +1,4 @@
-#include "movies/castdb/data-folders.h"
+#include "movies/records/data-folder.h"
 
 #include <sys/stat.h>
 
@@ -14,21 +14,35 @@ static bool holdsDataFile(const std::string &folder) {
 }
 
 // The byte order a folder of data files holds, from its name.
-static ByteOrder orderOfFolder(std::string folder) {
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+static ByteOrder orderOfFolder(const std::string &folder) {
   std::string name = folder.substr(folder.find_last_of('/') + 1);
   return name == byteOrderFolder(ByteOrder::kBigEndian) ? ByteOrder::kBigEndian
                                                         : ByteOrder::kLittleEndian;
 }
 
-// <root>/<folder of `order`>, without a doubled slash.
-static std::string orderFolderOf(std::string root, ByteOrder order) {
-  while (root.size() > 1 && root.back() == '/') root.pop_back();
-  return (root == "/" ? "" : root) + "/" + byteOrderFolder(order);
+std::string withoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string orderFolderOf(const std::string &root, ByteOrder order) {
+  std::string folder = withoutTrailingSlashes(root);
+  return (folder == "/" ? "" : folder) + "/" + byteOrderFolder(order);
+}
+
+DataPathKind dataPathKind(const std::string &path) {
+  if (holdsDataFile(path)) return DataPathKind::kDataFolder;
+  if (present(orderFolderOf(path, ByteOrder::kLittleEndian)) ||
+      present(orderFolderOf(path, ByteOrder::kBigEndian))) {
+    return DataPathKind::kDataRoot;
+  }
+  return DataPathKind::kDataFolder;
 }
 
 std::vector<DataFolder> dataFoldersToRead(const std::string &path, OrdersToRead orders) {
-  if (holdsDataFile(path)) return {{path, orderOfFolder(path)}};
+  if (dataPathKind(path) == DataPathKind::kDataFolder) {
+    return {{path, orderOfFolder(withoutTrailingSlashes(path))}};
+  }
   ByteOrder first = orders == OrdersToRead::kOneOrder ? kDataByteOrder : ByteOrder::kLittleEndian;
   ByteOrder second =
       first == ByteOrder::kLittleEndian ? ByteOrder::kBigEndian : ByteOrder::kLittleEndian;
@@ -38,7 +52,6 @@ std::vector<DataFolder> dataFoldersToRead(const std::string &path, OrdersToRead 
     if (present(folder)) folders.push_back({folder, order});
     if (orders == OrdersToRead::kOneOrder && !folders.empty()) break;
   }
-  if (folders.empty()) folders.push_back({path, orderOfFolder(path)});
   return folders;
 }
 
