@@ -28,6 +28,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,15 +90,69 @@ static void removeNameIndexes(const std::string &dataRoot) {
   }
 }
 
+// Why `dataRoot` cannot take a database, naming the folder to write instead,
+// or "" when it can: a byte-order folder, or one that holds data files itself.
+static std::string whyNoDataRoot(const std::string &dataRoot) {
+  std::string folder = withoutTrailingSlashes(dataRoot);
+  std::string name = folder.substr(folder.find_last_of('/') + 1);
+  if (name == byteOrderFolder(ByteOrder::kLittleEndian) ||
+      name == byteOrderFolder(ByteOrder::kBigEndian)) {
+    size_t slash = folder.find_last_of('/');
+    std::string root = slash == std::string::npos ? "." : folder.substr(0, slash + (slash == 0));
+    return "\"" + dataRoot + "\" is a byte-order folder: write to its data root \"" + root + "\"";
+  }
+  if (holdsDataFiles(dataRoot)) {
+    return "\"" + dataRoot +
+           "\" holds data files itself: write to a data root, a folder that is to hold " +
+           byteOrderFolder(ByteOrder::kLittleEndian) + "/ and " +
+           byteOrderFolder(ByteOrder::kBigEndian) + "/";
+  }
+  return "";
+}
+
+// A target that is no data root is refused before any work: status 2, and
+// nothing written. 0 when it is one.
+static int refuseWrongTarget(const std::string &dataRoot) {
+  std::string problem = whyNoDataRoot(dataRoot);
+  if (problem.empty()) return 0;
+  fprintf(stderr, "castdb: %s\n", problem.c_str());
+  return 2;
+}
+
+// Removes what an interrupted run left beside the data files, saying so.
+static void removeLeftovers(const std::string &dataRoot) {
+  for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
+    for (const std::string &leftover : leftoversIn(orderFolderOf(dataRoot, order))) {
+      if (unlink(leftover.c_str()) == 0) {
+        fprintf(stderr, "castdb: removed %s, left by an interrupted run\n", leftover.c_str());
+      }
+    }
+  }
+}
+
 // Writes `credits` under `dataRoot`, unless they hold no performer and would
 // replace a database there: `whyEmpty` then says why, and the old one stays.
+// The new files are written aside first; `report` then prints what the run
+// has to say, and only when it has all been written out do they replace the
+// old ones, so that a run that fails has changed nothing. A second run on the
+// same root at once is refused.
 static int writeDatabase(const MovieCredits &credits, const std::string &dataRoot,
-                         const std::string &whyEmpty, NameIndexChoice indexChoice) {
+                         const std::string &whyEmpty, NameIndexChoice indexChoice,
+                         const std::function<void()> &report = nullptr) {
+  std::string problem;
   if (credits.performers().empty() && rootHoldsData(dataRoot)) {
     return fail(whyEmpty + ", so the database in " + dataRoot + " is kept as it is");
   }
-  std::string problem, noteProblem;
-  if (!writeMovieData(credits, dataRoot, &problem, &noteProblem)) return fail(problem);
+  DataRootLock lock;
+  if (!lock.take(dataRoot, &problem)) return fail(problem);
+  removeLeftovers(dataRoot);
+  PendingMovieData pending;
+  if (!pending.prepare(credits, dataRoot, &problem)) return fail(problem);
+  if (report) report();
+  // A write error is reported at exit (support/process-hygiene).
+  if (fflush(stdout) != 0) return 1;
+  std::string noteProblem;
+  if (!pending.commit(&problem, &noteProblem)) return fail(problem);
   if (!noteProblem.empty()) {
     fprintf(stderr, "castdb: warning: %s; castchain will check the lists itself\n",
             noteProblem.c_str());
@@ -115,6 +170,7 @@ static int writeDatabase(const MovieCredits &credits, const std::string &dataRoo
 
 static int build(const std::string &creditsFile, const std::string &dataRoot,
                  NameIndexChoice indexChoice) {
+  if (int refused = refuseWrongTarget(dataRoot)) return refused;
   std::string text, reason;
   if (!readRegularFile(creditsFile, &text, &reason, FileKinds::kRegularOrStream)) {
     return fail(creditsFile + ": cannot be read: " + reason);
@@ -189,15 +245,14 @@ static int import(int argc, char **argv, NameIndexChoice indexChoice) {
     fprintf(stderr, "castdb: %s\n", problem.c_str());
     return 2;
   }
+  if (int refused = refuseWrongTarget(arguments[3])) return refused;
   ImportFiles files{arguments[0], arguments[1], arguments[2]};
   MovieCredits credits;
   ImportSummary summary;
   if (!importTitles(files, options, &credits, &summary, &problem)) return fail(problem);
-  int status =
-      writeDatabase(credits, arguments[3],
-                    "no credit of the chosen title types and categories was kept", indexChoice);
-  if (status == 0) printSummary(summary, arguments[3]);
-  return status;
+  return writeDatabase(credits, arguments[3],
+                       "no credit of the chosen title types and categories was kept", indexChoice,
+                       [&] { printSummary(summary, arguments[3]); });
 }
 
 // Reads a whole decimal count into `value`; false for anything else.
@@ -217,6 +272,7 @@ static int synth(char **sizes, const std::string &dataRoot, NameIndexChoice inde
       films > UINT32_MAX) {
     return usage();
   }
+  if (int refused = refuseWrongTarget(dataRoot)) return refused;
   SyntheticScale scale{static_cast<uint32_t>(performers), static_cast<uint32_t>(films), credits,
                        seed};
   MovieCredits movieCredits;
@@ -225,12 +281,19 @@ static int synth(char **sizes, const std::string &dataRoot, NameIndexChoice inde
   return writeDatabase(movieCredits, dataRoot, "no performer was asked for", indexChoice);
 }
 
-// Checks each data folder of `path` in turn, down to the first fault.
+// Checks each data folder of `path` in turn, down to the first fault, and
+// names what an interrupted run left beside the files.
 static int check(const std::string &path) {
   for (const DataFolder &folder : dataFoldersToRead(path, OrdersToRead::kEveryOrder)) {
     std::string report;
     if (!checkMovieData(folder.path, folder.order, &report)) return fail(report);
     printf("%s\n", report.c_str());
+    for (const std::string &leftover : leftoversIn(withoutTrailingSlashes(folder.path))) {
+      printf(
+          "%s: left by an interrupted run, or being written; the next build, import or synth "
+          "removes it\n",
+          leftover.c_str());
+    }
   }
   return 0;
 }

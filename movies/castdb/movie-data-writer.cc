@@ -77,41 +77,10 @@ void writeRecord(const std::string &text, RecordLayout layout, const std::vector
   }
 }
 
-// A new file written beside the one it will replace, and the old file's second
-// name while the new ones go in.
-struct PendingFile {
-  std::string temporaryPath;
-  std::string finalPath;
-  std::string keptPath;  // empty when there was no old file
-};
-
 bool makeFolder(const std::string &folder, std::string *problem) {
   if (mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST) return true;
   *problem = "cannot create " + folder + ": " + strerror(errno);
   return false;
-}
-
-bool writeTemporary(const std::vector<unsigned char> &bytes, const std::string &finalPath,
-                    std::vector<PendingFile> *pending, std::string *problem) {
-  std::string pattern = finalPath + ".new-XXXXXX";
-  int fd = mkstemp(&pattern[0]);
-  if (fd == -1) {
-    *problem = "cannot write " + finalPath + ": " + strerror(errno);
-    return false;
-  }
-  pending->push_back({pattern, finalPath, ""});
-  size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-    if (n <= 0) break;
-    written += n;
-  }
-  bool complete = written == bytes.size() && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
-  if (close(fd) != 0 || !complete) {
-    *problem = "cannot write " + finalPath + ": " + strerror(errno);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -165,88 +134,116 @@ bool removeOldNote(const std::string &folder, std::string *problem) {
   return false;
 }
 
-// Gives the old file of `file`, if there is one, a second name beside it.
-// False with `problem` set when it cannot, and then nothing has changed.
-bool keepOldFile(PendingFile *file, std::string *problem) {
-  struct stat old;
-  std::string kept = file->temporaryPath + ".old";
-  if (lstat(file->finalPath.c_str(), &old) != 0) {
-    if (errno == ENOENT) return true;
-  } else if (S_ISDIR(old.st_mode)) {
-    errno = EISDIR;
-  } else if (link(file->finalPath.c_str(), kept.c_str()) == 0) {
-    file->keptPath = kept;
-    return true;
-  }
-  *problem = "cannot replace " + file->finalPath + ": " + strerror(errno);
-  return false;
-}
-
-// Puts every new file in place of its old one, or none: each old file keeps a
-// second name until all the new ones are in, and goes back if one cannot go in.
-// The temporary files and second names are gone afterwards either way.
-bool replaceAll(std::vector<PendingFile> *pending, std::string *problem) {
-  size_t kept = 0;
-  while (kept < pending->size() && keepOldFile(&(*pending)[kept], problem)) kept++;
-  size_t replaced = 0;
-  if (kept == pending->size()) {
-    while (replaced < pending->size() && rename((*pending)[replaced].temporaryPath.c_str(),
-                                                (*pending)[replaced].finalPath.c_str()) == 0) {
-      replaced++;
-    }
-    if (replaced < pending->size()) {
-      *problem = "cannot replace " + (*pending)[replaced].finalPath + ": " + strerror(errno);
-    }
-  }
-  bool complete = replaced == pending->size();
-  for (size_t i = 0; i < pending->size(); i++) {
-    const PendingFile &file = (*pending)[i];
-    if (!complete && i < replaced) {
-      if (file.keptPath.empty()) {
-        unlink(file.finalPath.c_str());
-      } else {
-        rename(file.keptPath.c_str(), file.finalPath.c_str());
-      }
-    }
-    if (!complete && i >= replaced) unlink(file.temporaryPath.c_str());
-    if (!file.keptPath.empty()) unlink(file.keptPath.c_str());
-  }
-  return complete;
-}
+// The old file's second name while the new files go in.
+std::string keptPathOf(const std::string &path) { return scratchPathOf(path) + ".old"; }
 
 }  // namespace
 
-bool writeMovieData(const MovieCredits &credits, const std::string &root, std::string *problem,
-                    std::string *noteProblem) {
-  std::vector<PendingFile> pending;
+bool PendingMovieData::keepOldFile(File *file, std::string *problem) {
+  struct stat old;
+  std::string kept = keptPathOf(file->path);
+  if (lstat(file->path.c_str(), &old) != 0) {
+    if (errno == ENOENT) return true;
+  } else if (S_ISDIR(old.st_mode)) {
+    errno = EISDIR;
+  } else if ((unlink(kept.c_str()) == 0 || errno == ENOENT) &&
+             link(file->path.c_str(), kept.c_str()) == 0) {
+    file->kept = true;
+    return true;
+  }
+  *problem = "cannot replace " + file->path + ": " + strerror(errno);
+  return false;
+}
+
+PendingMovieData::~PendingMovieData() { removeScratch(); }
+
+void PendingMovieData::removeScratch() {
+  for (const File &file : files_) unlink(scratchPathOf(file.path).c_str());
+  files_.clear();
+  scratch_.clear();
+}
+
+bool PendingMovieData::prepare(const MovieCredits &credits, const std::string &root,
+                               std::string *problem) {
+  removeScratch();
+  root_ = root;
   bool written = makeFolder(root, problem);
   for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
     if (!written) break;
     std::string folder = root + "/" + byteOrderFolder(order);
-    MovieDataFiles files;
-    written = makeFolder(folder, problem) && layOutMovieData(credits, order, &files, problem) &&
-              writeTemporary(files.actorData, folder + "/actordata", &pending, problem) &&
-              writeTemporary(files.movieData, folder + "/moviedata", &pending, problem);
+    MovieDataFiles data;
+    written = makeFolder(folder, problem) && layOutMovieData(credits, order, &data, problem);
+    for (const std::vector<unsigned char> *bytes : {&data.actorData, &data.movieData}) {
+      if (!written) break;
+      std::string path =
+          folder + "/" + (bytes == &data.actorData ? kActorFileName : kMovieFileName);
+      written = scratch_.add(scratchPathOf(path)) &&
+                writeScratchFile(path, std::string(bytes->begin(), bytes->end()), nullptr, problem);
+      if (written) files_.push_back({path, false});
+    }
+  }
+  if (!written) removeScratch();
+  return written;
+}
+
+bool PendingMovieData::replaceAll(std::string *problem) {
+  // A signal waits until every file is in place or none is.
+  SignalsHeld held;
+  for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
+    if (!removeOldNote(root_ + "/" + byteOrderFolder(order), problem)) return false;
+  }
+  size_t kept = 0;
+  while (kept < files_.size() && keepOldFile(&files_[kept], problem)) kept++;
+  size_t replaced = 0;
+  if (kept == files_.size()) {
+    while (replaced < files_.size() && rename(scratchPathOf(files_[replaced].path).c_str(),
+                                              files_[replaced].path.c_str()) == 0) {
+      replaced++;
+    }
+    if (replaced < files_.size()) {
+      *problem = "cannot replace " + files_[replaced].path + ": " + strerror(errno);
+    }
+  }
+  bool complete = replaced == files_.size();
+  for (size_t i = 0; i < files_.size(); i++) {
+    const File &file = files_[i];
+    if (!complete && i < replaced) {
+      if (file.kept) {
+        rename(keptPathOf(file.path).c_str(), file.path.c_str());
+      } else {
+        unlink(file.path.c_str());
+      }
+    }
+    if (file.kept) unlink(keptPathOf(file.path).c_str());
   }
   for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
-    written = written && removeOldNote(root + "/" + byteOrderFolder(order), problem);
+    std::string folder = root_ + "/" + byteOrderFolder(order), notSynced;
+    if (complete && !syncFolder(folder, &notSynced)) complete = false, *problem = notSynced;
   }
-  if (!written) {
-    for (const PendingFile &file : pending) unlink(file.temporaryPath.c_str());
-    return false;
-  }
-  if (!replaceAll(&pending, problem)) return false;
+  return complete;
+}
+
+bool PendingMovieData::commit(std::string *problem, std::string *noteProblem) {
+  if (noteProblem != nullptr) noteProblem->clear();
+  bool replaced = replaceAll(problem);
+  removeScratch();
+  if (!replaced) return false;
   // The lists agree by construction: both come from the same credits, every
   // record is in its table under a key of its own, and planRecords lays the
   // records out in table order. Without the note readers check the files
   // themselves, so a note that cannot be written fails nothing.
-  if (noteProblem != nullptr) noteProblem->clear();
   for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
     std::string notWritten;
-    if (!writeAgreementStamp(root + "/" + byteOrderFolder(order), &notWritten) &&
+    if (!writeAgreementStamp(root_ + "/" + byteOrderFolder(order), &notWritten) &&
         noteProblem != nullptr) {
       *noteProblem += (noteProblem->empty() ? "" : "; ") + notWritten;
     }
   }
   return true;
+}
+
+bool writeMovieData(const MovieCredits &credits, const std::string &root, std::string *problem,
+                    std::string *noteProblem) {
+  PendingMovieData pending;
+  return pending.prepare(credits, root, problem) && pending.commit(problem, noteProblem);
 }

@@ -1,6 +1,18 @@
 #include "movies/records/data-folder.h"
 
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 // True when `path` names anything at all; a link counts even when it leads
 // nowhere, so that reading it reports the fault.
@@ -9,8 +21,13 @@ static bool present(const std::string &path) {
   return lstat(path.c_str(), &status) == 0;
 }
 
-static bool holdsDataFile(const std::string &folder) {
-  return present(folder + "/actordata") || present(folder + "/moviedata");
+bool holdsDataFiles(const std::string &folder) {
+  return present(folder + "/" + kActorFileName) || present(folder + "/" + kMovieFileName);
+}
+
+static bool failed(const std::string &what, std::string *problem) {
+  *problem = what + ": " + strerror(errno);
+  return false;
 }
 
 // The byte order a folder of data files holds, from its name.
@@ -31,7 +48,7 @@ std::string orderFolderOf(const std::string &root, ByteOrder order) {
 }
 
 DataPathKind dataPathKind(const std::string &path) {
-  if (holdsDataFile(path)) return DataPathKind::kDataFolder;
+  if (holdsDataFiles(path)) return DataPathKind::kDataFolder;
   if (present(orderFolderOf(path, ByteOrder::kLittleEndian)) ||
       present(orderFolderOf(path, ByteOrder::kBigEndian))) {
     return DataPathKind::kDataRoot;
@@ -56,6 +73,221 @@ std::vector<DataFolder> dataFoldersToRead(const std::string &path, OrdersToRead 
 }
 
 bool rootHoldsData(const std::string &root) {
-  return holdsDataFile(orderFolderOf(root, ByteOrder::kLittleEndian)) ||
-         holdsDataFile(orderFolderOf(root, ByteOrder::kBigEndian));
+  return holdsDataFiles(orderFolderOf(root, ByteOrder::kLittleEndian)) ||
+         holdsDataFiles(orderFolderOf(root, ByteOrder::kBigEndian));
+}
+
+bool statDataFiles(const std::string &folder, struct stat *actors, struct stat *movies,
+                   std::string *problem) {
+  if (stat((folder + "/" + kActorFileName).c_str(), actors) == 0 &&
+      stat((folder + "/" + kMovieFileName).c_str(), movies) == 0) {
+    return true;
+  }
+  return failed("cannot look at the data files in " + folder, problem);
+}
+
+// A file as a note names it.
+static std::string describe(const struct stat &status) {
+  char line[200];
+  snprintf(line, sizeof line, "%llu %llu %lld %lld.%09ld %lld.%09ld",
+           static_cast<unsigned long long>(status.st_dev),
+           static_cast<unsigned long long>(status.st_ino), static_cast<long long>(status.st_size),
+           static_cast<long long>(status.st_mtim.tv_sec), static_cast<long>(status.st_mtim.tv_nsec),
+           static_cast<long long>(status.st_ctim.tv_sec),
+           static_cast<long>(status.st_ctim.tv_nsec));
+  return line;
+}
+
+std::string dataFilesIdentity(const struct stat &actors, const struct stat &movies) {
+  return std::string(kActorFileName) + " " + describe(actors) + "\n" + kMovieFileName + " " +
+         describe(movies) + "\n";
+}
+
+static bool earlier(const struct timespec &a, const struct timespec &b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// A note written in a later tick than both files last changed stays true: any
+// later change to a file gives it a change time no earlier than the note's,
+// which voids the note even when the tick is the note's own.
+bool writtenAfterDataFiles(const struct timespec &noteTime, const struct stat &actors,
+                           const struct stat &movies) {
+  return earlier(actors.st_ctim, noteTime) && earlier(movies.st_ctim, noteTime);
+}
+
+bool touchAfterDataFiles(int fd, const struct stat &actors, const struct stat &movies) {
+  // A tick is a few milliseconds; a clock that does not move in a second is
+  // given up on.
+  for (int attempt = 0; attempt < 500; attempt++) {
+    struct stat written;
+    if (futimens(fd, nullptr) != 0 || fstat(fd, &written) != 0) return false;
+    if (writtenAfterDataFiles(written.st_mtim, actors, movies)) return true;
+    const struct timespec kWait = {0, 2000000};
+    nanosleep(&kWait, nullptr);
+  }
+  return false;
+}
+
+std::string scratchPathOf(const std::string &path) { return path + ".new"; }
+
+static std::string folderOf(const std::string &path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool syncFolder(const std::string &folder, std::string *problem) {
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return failed("cannot sync " + folder, problem);
+  bool synced = fsync(fd) == 0;
+  if (!synced) failed("cannot sync " + folder, problem);
+  close(fd);
+  return synced;
+}
+
+bool writeScratchFile(const std::string &path, const std::string &bytes,
+                      const std::function<bool(int fd)> &beforeSync, std::string *problem) {
+  const std::string scratch = scratchPathOf(path);
+  if (unlink(scratch.c_str()) != 0 && errno != ENOENT) {
+    return failed("cannot write " + scratch, problem);
+  }
+  int fd = open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+  if (fd < 0) return failed("cannot write " + scratch, problem);
+  bool ok = true;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+    ok = wrote > 0;
+    if (ok) done += static_cast<size_t>(wrote);
+  }
+  ok = ok && (!beforeSync || beforeSync(fd)) && fsync(fd) == 0;
+  if (!ok) failed("cannot write " + path, problem);
+  if (close(fd) != 0 && ok) ok = failed("cannot write " + path, problem);
+  if (!ok) unlink(scratch.c_str());
+  return ok;
+}
+
+bool putInPlace(const std::string &path, std::string *problem) {
+  const std::string scratch = scratchPathOf(path);
+  if (rename(scratch.c_str(), path.c_str()) != 0) {
+    failed("cannot write " + path, problem);
+    unlink(scratch.c_str());
+    return false;
+  }
+  return syncFolder(folderOf(path), problem);
+}
+
+bool writeFileInOneStep(const std::string &path, const std::string &bytes,
+                        const std::function<bool(int fd)> &beforeSync, std::string *problem) {
+  return writeScratchFile(path, bytes, beforeSync, problem) && putInPlace(path, problem);
+}
+
+DataRootLock::~DataRootLock() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool DataRootLock::take(const std::string &root, std::string *problem) {
+  if (mkdir(root.c_str(), 0777) != 0 && errno != EEXIST) {
+    return failed("cannot create " + root, problem);
+  }
+  // The lock is on the folder itself, so no file of its own is left in it.
+  fd_ = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) return failed("cannot open " + root, problem);
+  if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+  if (errno == EWOULDBLOCK) {
+    *problem = "another castdb run is writing " + root + "; try again once it has ended";
+  } else {
+    failed("cannot lock " + root, problem);
+  }
+  close(fd_);
+  fd_ = -1;
+  return false;
+}
+
+// A scratch copy of a data file (<name>.new, or <name>.new-XXXXXX of older
+// runs) or an old file's second name (the same with ".old" after it).
+static bool isLeftover(const std::string &entry) {
+  for (const char *name : {kActorFileName, kMovieFileName}) {
+    std::string scratch = std::string(name) + ".new";
+    if (entry.compare(0, scratch.size(), scratch) == 0) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> leftoversIn(const std::string &folder) {
+  std::vector<std::string> leftovers;
+  DIR *entries = opendir(folder.c_str());
+  if (entries == nullptr) return leftovers;
+  while (struct dirent *entry = readdir(entries)) {
+    if (isLeftover(entry->d_name)) leftovers.push_back(folder + "/" + entry->d_name);
+  }
+  closedir(entries);
+  std::sort(leftovers.begin(), leftovers.end());
+  return leftovers;
+}
+
+namespace {
+
+// What the signal handler removes: paths written whole before a slot is
+// marked used, so that the handler reads no half-written path.
+const int kScratchSlots = 16;
+const int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct ScratchSlot {
+  char path[PATH_MAX];
+  volatile sig_atomic_t used;
+};
+ScratchSlot gScratch[kScratchSlots];
+struct sigaction gPreviousActions[3];
+
+void removeScratchAndEnd(int signal) {
+  for (ScratchSlot &slot : gScratch) {
+    if (slot.used) unlink(slot.path);
+  }
+  for (int i = 0; i < 3; i++) sigaction(kCaughtSignals[i], &gPreviousActions[i], nullptr);
+  raise(signal);
+}
+
+sigset_t caughtSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int caught : kCaughtSignals) sigaddset(&set, caught);
+  return set;
+}
+
+}  // namespace
+
+ScratchFiles::ScratchFiles() {
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_handler = removeScratchAndEnd;
+  action.sa_mask = caughtSignals();
+  for (int i = 0; i < 3; i++) sigaction(kCaughtSignals[i], &action, &gPreviousActions[i]);
+}
+
+ScratchFiles::~ScratchFiles() {
+  for (int i = 0; i < 3; i++) sigaction(kCaughtSignals[i], &gPreviousActions[i], nullptr);
+  clear();
+}
+
+bool ScratchFiles::add(const std::string &path) {
+  for (ScratchSlot &slot : gScratch) {
+    if (slot.used || path.size() >= sizeof slot.path) continue;
+    memcpy(slot.path, path.c_str(), path.size() + 1);
+    slot.used = 1;
+    return true;
+  }
+  return false;
+}
+
+void ScratchFiles::clear() {
+  for (ScratchSlot &slot : gScratch) slot.used = 0;
+}
+
+SignalsHeld::SignalsHeld() {
+  sigset_t set = caughtSignals();
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+SignalsHeld::~SignalsHeld() {
+  sigset_t set = caughtSignals();
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }

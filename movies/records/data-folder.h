@@ -1,19 +1,37 @@
-// The one rule by which a path that a user names is read as movie data: a folder
-// that holds the two data files itself, or a data root that holds
-// little-endian/ and big-endian/, as castdb build and import write it.
-// castlist, castchain, castdb find and castdb check all read paths by it.
+// The one owner of a folder of movie data and of what lies in it: the names of
+// the two data files and of the files beside them, the rule by which a path
+// that a user names is read (a folder that holds the data files itself, or a
+// data root that holds little-endian/ and big-endian/, as castdb writes it),
+// the identity of the two files that the notes beside them record, the one way
+// a file is written into such a folder, the lock of a data root that one
+// writing run holds, and what an interrupted run leaves behind. castlist,
+// castchain and castdb all go through it.
 #ifndef MOVIES_RECORDS_DATA_FOLDER_H_
 #define MOVIES_RECORDS_DATA_FOLDER_H_
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "movies/records/movie-data-format.h"
 
+inline constexpr const char *kActorFileName = "actordata";
+inline constexpr const char *kMovieFileName = "moviedata";
+// castdb's note that the files' lists agree (records/agreement-stamp) and its
+// index of their names (castdb/name-index): hidden, as they are no data.
+inline constexpr const char *kAgreementStampName = ".lists-agree";
+inline constexpr const char *kNameIndexName = ".name-index";
+
 struct DataFolder {
   std::string path;
   ByteOrder order;
 };
+
+// True when `folder` holds actordata or moviedata (a link counts, even one that
+// leads nowhere).
+bool holdsDataFiles(const std::string &folder);
 
 // How a named path is read.
 enum class DataPathKind { kDataFolder, kDataRoot };
@@ -40,5 +58,101 @@ std::vector<DataFolder> dataFoldersToRead(const std::string &path, OrdersToRead 
 
 // True when either byte-order folder of `root` holds actordata or moviedata.
 bool rootHoldsData(const std::string &root);
+
+// Sets `actors` and `movies` to the status of <folder>/actordata and
+// <folder>/moviedata; false with `problem` set when either cannot be looked at.
+bool statDataFiles(const std::string &folder, struct stat *actors, struct stat *movies,
+                   std::string *problem);
+
+// The lines that name the two data files as they are now, by device, inode,
+// size and modification and change times: what a note about the files records,
+// and any change to a file changes.
+std::string dataFilesIdentity(const struct stat &actors, const struct stat &movies);
+
+// File times tick coarsely (every few milliseconds): a file written again in
+// the tick of its last change keeps its change time. So a note counts only when
+// it was last modified at `noteTime` in a later tick than both files last
+// changed; true then.
+bool writtenAfterDataFiles(const struct timespec &noteTime, const struct stat &actors,
+                           const struct stat &movies);
+
+// Touches the open file `fd` until its modification time is in a later tick
+// than both files last changed, waiting a few milliseconds at a time; false
+// when it cannot be touched or the clock does not move in a second.
+bool touchAfterDataFiles(int fd, const struct stat &actors, const struct stat &movies);
+
+// Writes `bytes` to the scratch file of `path`, <path>.new, made afresh:
+// whatever a crash left there goes first, and nothing there is followed or
+// waited on. Then runs `beforeSync` on the open file when given, and syncs it.
+// Returns false with `problem` set ("cannot write <file>: <reason>") and no
+// scratch file left when any step fails.
+bool writeScratchFile(const std::string &path, const std::string &bytes,
+                      const std::function<bool(int fd)> &beforeSync, std::string *problem);
+
+// Renames the scratch file of `path` over it and syncs the folder. False with
+// `problem` set ("cannot write <path>: <reason>") when the rename fails; the
+// scratch file then goes.
+bool putInPlace(const std::string &path, std::string *problem);
+
+// writeScratchFile, then putInPlace: the one way a file is written into a data
+// folder, so that a reader sees the old file or the whole new one.
+bool writeFileInOneStep(const std::string &path, const std::string &bytes,
+                        const std::function<bool(int fd)> &beforeSync, std::string *problem);
+
+// The scratch name of `path`.
+std::string scratchPathOf(const std::string &path);
+
+// Syncs the folder itself, so that the names renamed into it last; false with
+// `problem` set when it cannot.
+bool syncFolder(const std::string &folder, std::string *problem);
+
+// While a DataRootLock holds a data root, no other castdb run writes it: the
+// second one is refused rather than racing the first.
+class DataRootLock {
+ public:
+  DataRootLock() = default;
+  ~DataRootLock();
+  DataRootLock(const DataRootLock &) = delete;
+  DataRootLock &operator=(const DataRootLock &) = delete;
+
+  // Takes the lock of the folder `root`, creating it when it is missing.
+  // False with `problem` set when another run holds it or the folder cannot
+  // be made or opened.
+  bool take(const std::string &root, std::string *problem);
+
+ private:
+  int fd_ = -1;
+};
+
+// The scratch files that an interrupted writing run left in a folder of data
+// files (a copy of a data file being written, or an old file's second name),
+// which no reader ever opens, as paths in `folder`, sorted.
+std::vector<std::string> leftoversIn(const std::string &folder);
+
+// While it lives, a signal that ends the program (SIGINT, SIGTERM, SIGHUP)
+// first removes the scratch files added to it; the program then ends by that
+// signal as it would have. One at a time.
+class ScratchFiles {
+ public:
+  ScratchFiles();
+  ~ScratchFiles();
+  ScratchFiles(const ScratchFiles &) = delete;
+  ScratchFiles &operator=(const ScratchFiles &) = delete;
+
+  // Adds a path to remove on a signal; false when too many are held.
+  bool add(const std::string &path);
+  // Forgets them all, as they have been put in place or removed.
+  void clear();
+};
+
+// Holds off the signals that end the program while it lives, so that the
+// steps of a replacement are done whole; they are taken when it goes.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld &) = delete;
+  SignalsHeld &operator=(const SignalsHeld &) = delete;
+};
 
 #endif  // MOVIES_RECORDS_DATA_FOLDER_H_

@@ -1,7 +1,11 @@
 #include "movies/records/data-folder.h"
 
+#include <errno.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "movies/testing/test-data-files.h"
 
@@ -77,6 +81,137 @@ TEST(DataFolderTest, JoinsAnOrderFolderWithoutADoubledSlash) {
   for (const auto &[root, folder] : cases) {
     EXPECT_EQ(folder, orderFolderOf(root, ByteOrder::kBigEndian)) << root;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DataFolderTest, WritesAFileInOneStepOverWhateverLaysInTheScratchFilesWay) {
+  TemporaryFolder temporary;
+  const std::string folder = temporary.path(), path = folder + "/note";
+  const struct {
+    const char *layout;  // what stands where the file and its scratch file go
+    bool written;
+    std::string problem;
+  } cases[] = {
+      {"true", true, ""},
+      {"echo old > note", true, ""},
+      {"echo crash > note.new", true, ""},
+      {"mkfifo note.new", true, ""},
+      // A link at the scratch name is removed, not written through.
+      {"echo outside > outside && ln -s outside note.new", true, ""},
+      {"mkdir note.new", false, "cannot write " + path + ".new: Is a directory"},
+      {"mkdir note", false, "cannot write " + path + ": Is a directory"},
+  };
+  for (const auto &c : cases) {
+    ASSERT_EQ(0, system(("cd " + folder + " && rm -rf note note.new && " + c.layout).c_str()));
+    std::string problem;
+    EXPECT_EQ(c.written, writeFileInOneStep(path, "new\n", nullptr, &problem)) << c.layout;
+    EXPECT_EQ(c.problem, problem) << c.layout;
+    if (c.written) {
+      EXPECT_EQ("new\n", readFile(path)) << c.layout;
+    }
+    if (c.problem.find(".new:") == std::string::npos) {
+      EXPECT_NE(0, access((path + ".new").c_str(), F_OK)) << c.layout;
+    }
+  }
+  EXPECT_EQ("outside\n", readFile(folder + "/outside"));
+}
+
+TEST(DataFolderTest, ABeforeSyncThatFailsLeavesTheOldFile) {
+  TemporaryFolder temporary;
+  const std::string path = temporary.path() + "/note";
+  writeBytes(path, Bytes{'o', 'l', 'd'});
+  std::string problem;
+  auto fail = [](int) {
+    errno = EIO;
+    return false;
+  };
+  EXPECT_FALSE(writeFileInOneStep(path, "new", fail, &problem));
+  EXPECT_EQ("cannot write " + path + ": Input/output error", problem);
+  EXPECT_EQ("old", readFile(path));
+  EXPECT_NE(0, access((path + ".new").c_str(), F_OK));
+}
+
+TEST(DataFolderTest, OneRunAtATimeHoldsARoot) {
+  TemporaryFolder temporary;
+  const std::string root = temporary.path() + "/db";
+  std::string problem;
+  {
+    DataRootLock first, second;
+    ASSERT_TRUE(first.take(root, &problem)) << problem;
+    EXPECT_FALSE(second.take(root, &problem));
+    EXPECT_EQ("another castdb run is writing " + root + "; try again once it has ended", problem);
+  }
+  DataRootLock again;
+  EXPECT_TRUE(again.take(root, &problem)) << problem;
+  DataRootLock nowhere;
+  EXPECT_FALSE(nowhere.take(root + "/missing/db", &problem));
+  EXPECT_EQ("cannot create " + root + "/missing/db: No such file or directory", problem);
+}
+
+TEST(DataFolderTest, FindsTheScratchFilesOfAnInterruptedRun) {
+  TemporaryFolder temporary;
+  const std::string folder = temporary.path();
+  ASSERT_EQ(0, system(("cd " + folder +
+                       " && touch actordata moviedata actordata.new moviedata.new-Ab12Cd "
+                       "actordata.new-x.old .lists-agree .lists-agree.new .name-index.new "
+                       "actordatanew other")
+                          .c_str()));
+  EXPECT_EQ((std::vector<std::string>{folder + "/actordata.new", folder + "/actordata.new-x.old",
+                                      folder + "/moviedata.new-Ab12Cd"}),
+            leftoversIn(folder));
+  EXPECT_EQ(std::vector<std::string>(), leftoversIn(folder + "/missing"));
+}
+
+// A signal that ends the program removes the scratch files held, and the
+// program still ends by that signal.
+TEST(DataFolderTest, ASignalRemovesTheScratchFilesHeldAndEndsTheProgram) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    TemporaryFolder temporary;
+    const std::string held = temporary.path() + "/held", kept = temporary.path() + "/kept";
+    writeBytes(held, Bytes{1});
+    writeBytes(kept, Bytes{2});
+    pid_t child = fork();
+    ASSERT_NE(-1, child);
+    if (child == 0) {
+      ScratchFiles scratch;
+      scratch.add(held);
+      raise(signal);
+      _exit(0);
+    }
+    int status;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+    EXPECT_NE(0, access(held.c_str(), F_OK)) << signal;
+    EXPECT_EQ(0, access(kept.c_str(), F_OK)) << signal;
+  }
+}
+
+// While signals are held, one that comes waits; once released it ends the
+// program, removing the scratch files then held.
+TEST(DataFolderTest, ASignalWaitsWhileSignalsAreHeld) {
+  TemporaryFolder temporary;
+  const std::string held = temporary.path() + "/held", marker = temporary.path() + "/marker";
+  writeBytes(held, Bytes{1});
+  pid_t child = fork();
+  ASSERT_NE(-1, child);
+  if (child == 0) {
+    ScratchFiles scratch;
+    scratch.add(held);
+    {
+      SignalsHeld signalsHeld;
+      raise(SIGTERM);
+      writeBytes(marker, Bytes{1});
+    }
+    _exit(0);
+  }
+  int status;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_EQ(0, access(marker.c_str(), F_OK));
+  EXPECT_NE(0, access(held.c_str(), F_OK));
 }
 
 }  // namespace

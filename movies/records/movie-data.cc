@@ -1,5 +1,7 @@
 #include "movies/records/movie-data.h"
 
+#include <errno.h>
+#include <string.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,9 +13,12 @@
 #include "support/regular-file.h"
 
 MovieData::File::File(const std::string &path) : path_(path) {
-  std::string notOpened;
   struct stat status;
-  if (!openRegularFile(path, &fd_, &notOpened) || fstat(fd_, &status) != 0) return;
+  if (!openRegularFile(path, &fd_, &openProblem_)) return;
+  if (fstat(fd_, &status) != 0) {
+    openProblem_ = strerror(errno);
+    return;
+  }
   size_ = static_cast<uint64_t>(status.st_size);
   // An empty file cannot be mapped, and one too large for a 32-bit size is
   // left unmapped as well.
@@ -52,8 +57,8 @@ std::string MovieData::File::headerDamage(ByteOrder order) const {
 MovieData::MovieData(const std::string &directory, ByteOrder order)
     : order_(order),
       folder_(withoutTrailingSlashes(directory)),
-      actors_(directory + "/actordata"),
-      movies_(directory + "/moviedata"),
+      actors_(directory + "/" + kActorFileName),
+      movies_(directory + "/" + kMovieFileName),
       records_(actors_.bytes(order), actors_.path(), movies_.bytes(order), movies_.path(),
                movies_.fd()) {
   if (agreementStamped(directory, actors_.fd(), movies_.fd())) {

@@ -33,6 +33,9 @@ class MovieData {
     // The size from the file's status, 0 when it did not open.
     uint64_t size() const { return size_; }
     const std::string &path() const { return path_; }
+    // Why the file did not open: the system's reason, or "not a regular
+    // file"; "" when it opened.
+    const std::string &openProblem() const { return openProblem_; }
 
     // The mapped bytes, read in `order`; none when nothing is mapped (a file
     // that did not open, is empty, or is too large for 32-bit offsets).
@@ -44,6 +47,7 @@ class MovieData {
 
    private:
     std::string path_;
+    std::string openProblem_;
     int fd_ = -1;
     uint64_t size_ = 0;
     const void *map_ = nullptr;  // null when nothing is mapped
