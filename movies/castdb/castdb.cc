@@ -77,19 +77,6 @@ static int fail(const std::string &problem) {
 // Whether a writing run leaves the name index beside the data files.
 enum class NameIndexChoice { kWrite, kLeaveOut };
 
-// Removes the index of each byte order's folder. The new files already void an
-// old one; it goes so that leaving the index out gives its space back. One that
-// cannot be removed is a warning, as an index that cannot be written is.
-static void removeNameIndexes(const std::string &dataRoot) {
-  for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
-    std::string index = dataRoot + "/" + byteOrderFolder(order) + "/" + kNameIndexName;
-    if (unlink(index.c_str()) != 0 && errno != ENOENT) {
-      fprintf(stderr, "castdb: warning: cannot remove the old %s: %s\n", index.c_str(),
-              strerror(errno));
-    }
-  }
-}
-
 // Why `dataRoot` cannot take a database, naming the folder to write instead,
 // or "" when it can: a byte-order folder, or one that holds data files itself.
 static std::string whyNoDataRoot(const std::string &dataRoot) {
@@ -121,21 +108,19 @@ static int refuseWrongTarget(const std::string &dataRoot) {
 
 // Removes what an interrupted run left beside the data files, saying so.
 static void removeLeftovers(const std::string &dataRoot) {
-  for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
-    for (const std::string &leftover : leftoversIn(orderFolderOf(dataRoot, order))) {
-      if (unlink(leftover.c_str()) == 0) {
-        fprintf(stderr, "castdb: removed %s, left by an interrupted run\n", leftover.c_str());
-      }
+  for (const std::string &leftover : leftoversOf(dataRoot)) {
+    if (removeLeftover(leftover)) {
+      fprintf(stderr, "castdb: removed %s, left by an interrupted run\n", leftover.c_str());
     }
   }
 }
 
 // Writes `credits` under `dataRoot`, unless they hold no performer and would
 // replace a database there: `whyEmpty` then says why, and the old one stays.
-// The new files are written aside first; `report` then prints what the run
-// has to say, and only when it has all been written out do they replace the
-// old ones, so that a run that fails has changed nothing. A second run on the
-// same root at once is refused.
+// The new database is written beside the old one first; `report` then prints
+// what the run has to say, and only when it has all been written out is the
+// new database swapped in, so that a run that fails has changed nothing. A
+// second run on the same root at once is refused.
 static int writeDatabase(const MovieCredits &credits, const std::string &dataRoot,
                          const std::string &whyEmpty, NameIndexChoice indexChoice,
                          const std::function<void()> &report = nullptr) {
@@ -147,24 +132,20 @@ static int writeDatabase(const MovieCredits &credits, const std::string &dataRoo
   if (!lock.take(dataRoot, &problem)) return fail(problem);
   removeLeftovers(dataRoot);
   PendingMovieData pending;
-  if (!pending.prepare(credits, dataRoot, &problem)) return fail(problem);
-  if (report) report();
-  // A write error is reported at exit (support/process-hygiene).
-  if (fflush(stdout) != 0) return 1;
   std::string noteProblem;
-  if (!pending.commit(&problem, &noteProblem)) return fail(problem);
+  if (!pending.prepare(credits, dataRoot, &problem, &noteProblem)) return fail(problem);
   if (!noteProblem.empty()) {
     fprintf(stderr, "castdb: warning: %s; castchain will check the lists itself\n",
             noteProblem.c_str());
   }
-  if (indexChoice == NameIndexChoice::kLeaveOut) {
-    removeNameIndexes(dataRoot);
-    return 0;
-  }
   // Like the note, the index only saves work: find reads every name without it.
-  if (!writeNameIndexes(dataRoot, &problem)) {
+  if (indexChoice == NameIndexChoice::kWrite && !writeNameIndexes(pending.newRoot(), &problem)) {
     fprintf(stderr, "castdb: warning: %s; find will read every name\n", problem.c_str());
   }
+  if (report) report();
+  // A write error is reported at exit (support/process-hygiene).
+  if (fflush(stdout) != 0) return 1;
+  if (!pending.commit(&problem)) return fail(problem);
   return 0;
 }
 
@@ -282,13 +263,15 @@ static int synth(char **sizes, const std::string &dataRoot, NameIndexChoice inde
 }
 
 // Checks each data folder of `path` in turn, down to the first fault, and
-// names what an interrupted run left beside the files.
+// names what an interrupted run left beside a data root.
 static int check(const std::string &path) {
   for (const DataFolder &folder : dataFoldersToRead(path, OrdersToRead::kEveryOrder)) {
     std::string report;
     if (!checkMovieData(folder.path, folder.order, &report)) return fail(report);
     printf("%s\n", report.c_str());
-    for (const std::string &leftover : leftoversIn(withoutTrailingSlashes(folder.path))) {
+  }
+  if (dataPathKind(path) == DataPathKind::kDataRoot) {
+    for (const std::string &leftover : leftoversOf(path)) {
       printf(
           "%s: left by an interrupted run, or being written; the next build, import or synth "
           "removes it\n",

@@ -77,13 +77,13 @@ void writeRecord(const std::string &text, RecordLayout layout, const std::vector
   }
 }
 
-bool makeFolder(const std::string &folder, std::string *problem) {
+}  // namespace
+
+static bool makeFolder(const std::string &folder, std::string *problem) {
   if (mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST) return true;
   *problem = "cannot create " + folder + ": " + strerror(errno);
   return false;
 }
-
-}  // namespace
 
 bool layOutMovieData(const MovieCredits &credits, ByteOrder order, MovieDataFiles *files,
                      std::string *problem) {
@@ -119,122 +119,47 @@ bool layOutMovieData(const MovieCredits &credits, ByteOrder order, MovieDataFile
   return true;
 }
 
-namespace {
-
-// Removes the folder's note that its lists agree before its files change, so
-// that no note of the old files can outlive them. A note that is not a regular
-// file can never be taken, and is left for the new note's writing to report.
-bool removeOldNote(const std::string &folder, std::string *problem) {
-  std::string note = folder + "/" + kAgreementStampName;
-  struct stat status;
-  if (unlink(note.c_str()) == 0 || errno == ENOENT) return true;
-  int reason = errno;
-  if (lstat(note.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return true;
-  *problem = "cannot remove the old " + note + ": " + strerror(reason);
-  return false;
-}
-
-// The old file's second name while the new files go in.
-std::string keptPathOf(const std::string &path) { return scratchPathOf(path) + ".old"; }
-
-}  // namespace
-
-bool PendingMovieData::keepOldFile(File *file, std::string *problem) {
-  struct stat old;
-  std::string kept = keptPathOf(file->path);
-  if (lstat(file->path.c_str(), &old) != 0) {
-    if (errno == ENOENT) return true;
-  } else if (S_ISDIR(old.st_mode)) {
-    errno = EISDIR;
-  } else if ((unlink(kept.c_str()) == 0 || errno == ENOENT) &&
-             link(file->path.c_str(), kept.c_str()) == 0) {
-    file->kept = true;
-    return true;
-  }
-  *problem = "cannot replace " + file->path + ": " + strerror(errno);
-  return false;
-}
-
-PendingMovieData::~PendingMovieData() { removeScratch(); }
-
-void PendingMovieData::removeScratch() {
-  for (const File &file : files_) unlink(scratchPathOf(file.path).c_str());
-  files_.clear();
-  scratch_.clear();
-}
-
 bool PendingMovieData::prepare(const MovieCredits &credits, const std::string &root,
-                               std::string *problem) {
-  removeScratch();
-  root_ = root;
-  bool written = makeFolder(root, problem);
+                               std::string *problem, std::string *noteProblem) {
+  if (noteProblem != nullptr) noteProblem->clear();
+  scratch_.clear();
+  if (!makeFolder(root, problem) || !generation_.begin(root, problem)) return false;
+  // What a signal removes: each file the generation may hold, then its folders.
   for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
-    if (!written) break;
-    std::string folder = root + "/" + byteOrderFolder(order);
+    for (const char *name : {kActorFileName, kMovieFileName, kAgreementStampName, kNameIndexName}) {
+      std::string path = newRoot() + "/" + byteOrderFolder(order) + "/" + name;
+      scratch_.add(path);
+      scratch_.add(scratchPathOf(path));
+    }
+  }
+  for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
+    scratch_.add(newRoot() + "/" + byteOrderFolder(order));
+  }
+  scratch_.add(newRoot());
+  for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
+    std::string folder = newRoot() + "/" + byteOrderFolder(order);
     MovieDataFiles data;
-    written = makeFolder(folder, problem) && layOutMovieData(credits, order, &data, problem);
-    for (const std::vector<unsigned char> *bytes : {&data.actorData, &data.movieData}) {
-      if (!written) break;
-      std::string path =
-          folder + "/" + (bytes == &data.actorData ? kActorFileName : kMovieFileName);
-      written = scratch_.add(scratchPathOf(path)) &&
-                writeScratchFile(path, std::string(bytes->begin(), bytes->end()), nullptr, problem);
-      if (written) files_.push_back({path, false});
-    }
-  }
-  if (!written) removeScratch();
-  return written;
-}
-
-bool PendingMovieData::replaceAll(std::string *problem) {
-  // A signal waits until every file is in place or none is.
-  SignalsHeld held;
-  for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
-    if (!removeOldNote(root_ + "/" + byteOrderFolder(order), problem)) return false;
-  }
-  size_t kept = 0;
-  while (kept < files_.size() && keepOldFile(&files_[kept], problem)) kept++;
-  size_t replaced = 0;
-  if (kept == files_.size()) {
-    while (replaced < files_.size() && rename(scratchPathOf(files_[replaced].path).c_str(),
-                                              files_[replaced].path.c_str()) == 0) {
-      replaced++;
-    }
-    if (replaced < files_.size()) {
-      *problem = "cannot replace " + files_[replaced].path + ": " + strerror(errno);
-    }
-  }
-  bool complete = replaced == files_.size();
-  for (size_t i = 0; i < files_.size(); i++) {
-    const File &file = files_[i];
-    if (!complete && i < replaced) {
-      if (file.kept) {
-        rename(keptPathOf(file.path).c_str(), file.path.c_str());
-      } else {
-        unlink(file.path.c_str());
+    if (!layOutMovieData(credits, order, &data, problem)) return false;
+    for (const auto &[name, bytes] : {std::make_pair(kActorFileName, &data.actorData),
+                                      std::make_pair(kMovieFileName, &data.movieData)}) {
+      std::string notWritten;
+      if (!writeFileInOneStep(folder + "/" + name, std::string(bytes->begin(), bytes->end()),
+                              nullptr, &notWritten)) {
+        // The generation is scratch: name the file it stands for.
+        *problem = "cannot write " + orderFolderOf(root, order) + "/" + name +
+                   notWritten.substr(notWritten.find(':'));
+        generation_.abandon();
+        return false;
       }
     }
-    if (file.kept) unlink(keptPathOf(file.path).c_str());
   }
-  for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
-    std::string folder = root_ + "/" + byteOrderFolder(order), notSynced;
-    if (complete && !syncFolder(folder, &notSynced)) complete = false, *problem = notSynced;
-  }
-  return complete;
-}
-
-bool PendingMovieData::commit(std::string *problem, std::string *noteProblem) {
-  if (noteProblem != nullptr) noteProblem->clear();
-  bool replaced = replaceAll(problem);
-  removeScratch();
-  if (!replaced) return false;
   // The lists agree by construction: both come from the same credits, every
   // record is in its table under a key of its own, and planRecords lays the
   // records out in table order. Without the note readers check the files
   // themselves, so a note that cannot be written fails nothing.
   for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
     std::string notWritten;
-    if (!writeAgreementStamp(root_ + "/" + byteOrderFolder(order), &notWritten) &&
+    if (!writeAgreementStamp(newRoot() + "/" + byteOrderFolder(order), &notWritten) &&
         noteProblem != nullptr) {
       *noteProblem += (noteProblem->empty() ? "" : "; ") + notWritten;
     }
@@ -242,8 +167,15 @@ bool PendingMovieData::commit(std::string *problem, std::string *noteProblem) {
   return true;
 }
 
+bool PendingMovieData::commit(std::string *problem) {
+  SignalsHeld held;
+  bool swapped = generation_.swapIn(problem);
+  scratch_.clear();
+  return swapped;
+}
+
 bool writeMovieData(const MovieCredits &credits, const std::string &root, std::string *problem,
                     std::string *noteProblem) {
   PendingMovieData pending;
-  return pending.prepare(credits, root, problem) && pending.commit(problem, noteProblem);
+  return pending.prepare(credits, root, problem, noteProblem) && pending.commit(problem);
 }

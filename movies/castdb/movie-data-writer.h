@@ -22,45 +22,38 @@ struct MovieDataFiles {
 bool layOutMovieData(const MovieCredits &credits, ByteOrder order, MovieDataFiles *files,
                      std::string *problem);
 
-// A replacement of the data files under a data root, written aside first and
-// then put in place all together, or none of them: the files of a run that
-// fails or is stopped by a signal (records/data-folder's ScratchFiles) go.
+// A replacement of the database under a data root: a new generation of it
+// (records/data-folder) is written beside it, both byte orders and their
+// notes that the lists agree (records/agreement-stamp), and then swapped in
+// by one step. The new generation goes when the run fails or a signal stops it
+// (ScratchFiles), so the old database stays whole until the swap.
 class PendingMovieData {
  public:
   PendingMovieData() = default;
-  // Removes the new files not put in place.
-  ~PendingMovieData();
   PendingMovieData(const PendingMovieData &) = delete;
   PendingMovieData &operator=(const PendingMovieData &) = delete;
 
-  // Writes actordata and moviedata in both byte orders beside the files of
-  // <root>/little-endian/ and <root>/big-endian/, creating the folders, and
-  // syncs them. Returns false with `problem` set, and nothing left, when
-  // anything cannot be written; the old files are untouched either way.
-  bool prepare(const MovieCredits &credits, const std::string &root, std::string *problem);
+  // Writes the new generation of `root`, creating the root when it is
+  // missing: actordata and moviedata in both byte orders, synced, and each
+  // folder's note. Returns false with `problem` set, and nothing left, when a
+  // data file cannot be written. A note that cannot be written fails nothing,
+  // as readers then check the lists themselves: `noteProblem`, when given, is
+  // set to why (for each folder, joined by "; "), else emptied.
+  bool prepare(const MovieCredits &credits, const std::string &root, std::string *problem,
+               std::string *noteProblem = nullptr);
 
-  // Puts the prepared files in place of the old ones once all four are
-  // complete, all together, while the signals that end the program wait, then
-  // writes each folder's note that its lists agree (records/agreement-stamp).
-  // Returns false with `problem` set, and the old files left in place, when
-  // one cannot go in. A note that cannot be written fails nothing, as readers
-  // then check the lists themselves: `noteProblem`, when given, is set to why
-  // (for each folder, joined by "; "), else emptied.
-  bool commit(std::string *problem, std::string *noteProblem = nullptr);
+  // The new generation, to be written as a data root (its name index) until
+  // commit().
+  const std::string &newRoot() const { return generation_.folder(); }
+
+  // Swaps the new generation in, while the signals that end the program wait.
+  // Returns false with `problem` set, and the old database as it was, when it
+  // cannot.
+  bool commit(std::string *problem);
 
  private:
-  struct File {
-    std::string path;
-    bool kept;  // the old file has a second name while the new ones go in
-  };
-
-  bool keepOldFile(File *file, std::string *problem);
-  bool replaceAll(std::string *problem);
-  void removeScratch();
-
-  std::string root_;
-  std::vector<File> files_;
   ScratchFiles scratch_;
+  RootGeneration generation_;
 };
 
 // prepare(), then commit() of a PendingMovieData.

@@ -6,6 +6,7 @@
 #include <limits.h>
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,6 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+
+#include "movies/records/data-folder_testing.h"
 
 // True when `path` names anything at all; a link counts even when it leads
 // nowhere, so that reading it reports the fault.
@@ -213,23 +216,207 @@ static bool isLeftover(const std::string &entry) {
   return false;
 }
 
-std::vector<std::string> leftoversIn(const std::string &folder) {
-  std::vector<std::string> leftovers;
+// What a run writes into a byte-order folder, and so never carries over.
+static bool isOwnEntry(const std::string &entry) {
+  for (const char *name : {kActorFileName, kMovieFileName, kAgreementStampName, kNameIndexName}) {
+    if (entry == name || entry == scratchPathOf(name)) return true;
+  }
+  return isLeftover(entry);
+}
+
+// The names in `folder` but "." and "..", sorted; none when it cannot be read.
+static std::vector<std::string> entriesOf(const std::string &folder) {
+  std::vector<std::string> names;
   DIR *entries = opendir(folder.c_str());
-  if (entries == nullptr) return leftovers;
+  if (entries == nullptr) return names;
   while (struct dirent *entry = readdir(entries)) {
-    if (isLeftover(entry->d_name)) leftovers.push_back(folder + "/" + entry->d_name);
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
   }
   closedir(entries);
-  std::sort(leftovers.begin(), leftovers.end());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+static void (*gAfterSystemCall)() = nullptr;
+
+void setAfterSystemCallForTesting(void (*afterSystemCall)()) { gAfterSystemCall = afterSystemCall; }
+
+// Each system call of a replacement passes through here, so that a test can
+// stop the run right after any one of them.
+static bool step(bool succeeded) {
+  if (gAfterSystemCall != nullptr) gAfterSystemCall();
+  return succeeded;
+}
+
+static bool isFolder(const std::string &path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Removes `path`, and all it holds when it is a folder.
+static bool removeTree(const std::string &path) {
+  bool removed = true;
+  if (isFolder(path)) {
+    for (const std::string &entry : entriesOf(path)) {
+      removed = removeTree(path + "/" + entry) && removed;
+    }
+    return step(rmdir(path.c_str()) == 0) && removed;
+  }
+  return step(unlink(path.c_str()) == 0 || errno == ENOENT) && removed;
+}
+
+static std::string parentOf(const std::string &path) { return folderOf(path); }
+
+static std::string nameOf(const std::string &path) {
+  return path.substr(path.find_last_of('/') + 1);
+}
+
+// The prefix of the names of the generations beside `root` (a real path).
+static std::string generationPrefixOf(const std::string &root) {
+  return "." + nameOf(root) + ".castdb-";
+}
+
+static bool realPathOf(const std::string &path, std::string *real) {
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) == nullptr) return false;
+  *real = resolved;
+  return true;
+}
+
+std::vector<std::string> leftoversOf(const std::string &root) {
+  std::vector<std::string> leftovers;
+  std::string real;
+  if (!realPathOf(root, &real) || real == "/") return leftovers;
+  const std::string parent = parentOf(real), prefix = generationPrefixOf(real);
+  for (const std::string &entry : entriesOf(parent)) {
+    if (entry.compare(0, prefix.size(), prefix) == 0) {
+      leftovers.push_back((parent == "/" ? "" : parent) + "/" + entry);
+    }
+  }
+  for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
+    std::string folder = orderFolderOf(root, order);
+    for (const std::string &entry : entriesOf(folder)) {
+      if (isLeftover(entry)) leftovers.push_back(folder + "/" + entry);
+    }
+  }
   return leftovers;
+}
+
+bool removeLeftover(const std::string &leftover) { return removeTree(leftover); }
+
+RootGeneration::~RootGeneration() { abandon(); }
+
+void RootGeneration::abandon() {
+  if (!folder_.empty()) removeTree(folder_);
+  folder_.clear();
+}
+
+bool RootGeneration::begin(const std::string &root, std::string *problem) {
+  abandon();
+  if (!realPathOf(root, &root_) || root_ == "/") {
+    return failed("cannot write a database in " + root, problem);
+  }
+  std::string pattern = parentOf(root_) + "/" + generationPrefixOf(root_) + "XXXXXX";
+  if (mkdtemp(&pattern[0]) == nullptr) {
+    return failed("cannot create a folder beside " + root, problem);
+  }
+  folder_ = pattern;
+  struct stat rootStatus;
+  if (stat(root_.c_str(), &rootStatus) == 0) chmod(folder_.c_str(), rootStatus.st_mode & 07777);
+  for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
+    std::string folder = folder_ + "/" + byteOrderFolder(order);
+    if (mkdir(folder.c_str(), 0777) != 0) {
+      failed("cannot create " + folder, problem);
+      abandon();
+      return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// What goes over from the old root to the new one: the files by a second
+// name, the folders themselves, which come back if the swap fails.
+class CarriedOver {
+ public:
+  bool carry(const std::string &from, const std::string &to, std::string *problem) {
+    if (isFolder(from)) {
+      if (!step(rename(from.c_str(), to.c_str()) == 0)) {
+        return failed("cannot move " + from + " to the new database", problem);
+      }
+      moved_.push_back({from, to});
+      return true;
+    }
+    if (!step(link(from.c_str(), to.c_str()) == 0)) {
+      return failed("cannot link " + from + " into the new database", problem);
+    }
+    return true;
+  }
+
+  void putBack() {
+    for (const auto &[from, to] : moved_) step(rename(to.c_str(), from.c_str()) == 0);
+    moved_.clear();
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> moved_;
+};
+
+}  // namespace
+
+bool RootGeneration::swapIn(std::string *problem) {
+  CarriedOver carried;
+  bool ready = true;
+  for (const std::string &entry : entriesOf(root_)) {
+    bool orderFolder = entry == byteOrderFolder(ByteOrder::kLittleEndian) ||
+                       entry == byteOrderFolder(ByteOrder::kBigEndian);
+    if (!ready || orderFolder) continue;
+    ready = carried.carry(root_ + "/" + entry, folder_ + "/" + entry, problem);
+  }
+  for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
+    std::string from = root_ + "/" + byteOrderFolder(order),
+                to = folder_ + "/" + byteOrderFolder(order);
+    // A byte-order folder that is a link to elsewhere gives way to a folder.
+    for (const std::string &entry : isFolder(from) ? entriesOf(from) : std::vector<std::string>()) {
+      if (ready && !isOwnEntry(entry)) {
+        ready = carried.carry(from + "/" + entry, to + "/" + entry, problem);
+      }
+    }
+    ready = ready && step(syncFolder(to, problem));
+  }
+  ready = ready && step(syncFolder(folder_, problem));
+  // One exchange of the two folders; where the file system cannot exchange,
+  // the old root steps aside first, and a stop between the two renames leaves
+  // no root rather than a mix of two.
+  bool swapped = ready && step(renameat2(AT_FDCWD, folder_.c_str(), AT_FDCWD, root_.c_str(),
+                                         RENAME_EXCHANGE) == 0);
+  if (ready && !swapped && (errno == EINVAL || errno == ENOSYS)) {
+    std::string aside = folder_ + ".old";
+    swapped = step(rename(root_.c_str(), aside.c_str()) == 0);
+    if (swapped && !step(rename(folder_.c_str(), root_.c_str()) == 0)) {
+      step(rename(aside.c_str(), root_.c_str()) == 0);
+      swapped = false;
+    }
+    if (swapped) folder_ = aside;
+  }
+  if (ready && !swapped) failed("cannot put the new database in place of " + root_, problem);
+  if (!swapped) {
+    carried.putBack();
+    return false;
+  }
+  std::string notSynced;
+  step(syncFolder(parentOf(root_), &notSynced));
+  abandon();
+  return true;
 }
 
 namespace {
 
 // What the signal handler removes: paths written whole before a slot is
 // marked used, so that the handler reads no half-written path.
-const int kScratchSlots = 16;
+const int kScratchSlots = 32;
 const int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct ScratchSlot {
   char path[PATH_MAX];
@@ -240,7 +427,7 @@ struct sigaction gPreviousActions[3];
 
 void removeScratchAndEnd(int signal) {
   for (ScratchSlot &slot : gScratch) {
-    if (slot.used) unlink(slot.path);
+    if (slot.used && unlink(slot.path) != 0) rmdir(slot.path);
   }
   for (int i = 0; i < 3; i++) sigaction(kCaughtSignals[i], &gPreviousActions[i], nullptr);
   raise(signal);

@@ -124,10 +124,50 @@ class DataRootLock {
   int fd_ = -1;
 };
 
-// The scratch files that an interrupted writing run left in a folder of data
-// files (a copy of a data file being written, or an old file's second name),
-// which no reader ever opens, as paths in `folder`, sorted.
-std::vector<std::string> leftoversIn(const std::string &folder);
+// A new generation of a data root, built whole in a folder beside it and then
+// swapped in by one exchange of the two folders, so that a reader of plain
+// paths (<root>/little-endian/actordata) finds the old database or the new
+// one, and a run stopped at any moment leaves one of them whole: both byte
+// orders, their notes and their name indexes change in one step. Whatever
+// else the root and its byte-order folders hold goes over to the new one.
+// The old generation is removed once the new one is in. The caller holds the
+// root's DataRootLock.
+class RootGeneration {
+ public:
+  RootGeneration() = default;
+  // Removes the new generation unless it was swapped in.
+  ~RootGeneration();
+  RootGeneration(const RootGeneration &) = delete;
+  RootGeneration &operator=(const RootGeneration &) = delete;
+
+  // Makes the new generation, with both byte-order folders, beside `root`,
+  // which exists. False with `problem` set when it cannot.
+  bool begin(const std::string &root, std::string *problem);
+
+  // The folder that is written as the data root until the swap.
+  const std::string &folder() const { return folder_; }
+
+  // Puts the new generation in the root's place in one step and removes the
+  // old one. False with `problem` set, and the old root as it was, when it
+  // cannot be swapped in.
+  bool swapIn(std::string *problem);
+
+  // Removes the new generation.
+  void abandon();
+
+ private:
+  std::string root_;    // the root's real path
+  std::string folder_;  // the new generation, beside it
+};
+
+// The folders that interrupted writing runs left beside `root` (new
+// generations never swapped in, or old ones not yet removed), and the scratch
+// files they left in its byte-order folders, which no reader ever opens.
+std::vector<std::string> leftoversOf(const std::string &root);
+
+// Removes a leftover that leftoversOf names, folder and all; false when it
+// cannot all go.
+bool removeLeftover(const std::string &leftover);
 
 // While it lives, a signal that ends the program (SIGINT, SIGTERM, SIGHUP)
 // first removes the scratch files added to it; the program then ends by that
@@ -139,7 +179,8 @@ class ScratchFiles {
   ScratchFiles(const ScratchFiles &) = delete;
   ScratchFiles &operator=(const ScratchFiles &) = delete;
 
-  // Adds a path to remove on a signal; false when too many are held.
+  // Adds a file, or an empty folder once its files are gone, to remove on a
+  // signal; false when too many are held.
   bool add(const std::string &path);
   // Forgets them all, as they have been put in place or removed.
   void clear();

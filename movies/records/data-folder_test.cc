@@ -151,18 +151,25 @@ TEST(DataFolderTest, OneRunAtATimeHoldsARoot) {
   EXPECT_EQ("cannot create " + root + "/missing/db: No such file or directory", problem);
 }
 
-TEST(DataFolderTest, FindsTheScratchFilesOfAnInterruptedRun) {
+TEST(DataFolderTest, FindsWhatAnInterruptedRunLeftAndRemovesIt) {
   TemporaryFolder temporary;
-  const std::string folder = temporary.path();
-  ASSERT_EQ(0, system(("cd " + folder +
-                       " && touch actordata moviedata actordata.new moviedata.new-Ab12Cd "
-                       "actordata.new-x.old .lists-agree .lists-agree.new .name-index.new "
-                       "actordatanew other")
+  const std::string base = temporary.path(), root = base + "/db";
+  ASSERT_EQ(0, system(("cd " + base +
+                       " && mkdir -p db/little-endian .db.castdb-Ab12Cd/big-endian other "
+                       ".dbx.castdb-x && touch .db.castdb-Ab12Cd/big-endian/actordata "
+                       ".db.castdb-Zz && cd db/little-endian && touch actordata moviedata "
+                       "actordata.new moviedata.new-Ab12Cd actordata.new-x.old .lists-agree "
+                       ".lists-agree.new actordatanew")
                           .c_str()));
-  EXPECT_EQ((std::vector<std::string>{folder + "/actordata.new", folder + "/actordata.new-x.old",
-                                      folder + "/moviedata.new-Ab12Cd"}),
-            leftoversIn(folder));
-  EXPECT_EQ(std::vector<std::string>(), leftoversIn(folder + "/missing"));
+  const std::vector<std::string> leftovers = {
+      base + "/.db.castdb-Ab12Cd", base + "/.db.castdb-Zz", root + "/little-endian/actordata.new",
+      root + "/little-endian/actordata.new-x.old", root + "/little-endian/moviedata.new-Ab12Cd"};
+  EXPECT_EQ(leftovers, leftoversOf(root));
+  EXPECT_EQ(leftovers, leftoversOf(root + "/"));
+  for (const std::string &leftover : leftovers) EXPECT_TRUE(removeLeftover(leftover)) << leftover;
+  EXPECT_EQ(std::vector<std::string>(), leftoversOf(root));
+  EXPECT_EQ(0, access((base + "/.dbx.castdb-x").c_str(), F_OK));
+  EXPECT_EQ(std::vector<std::string>(), leftoversOf(base + "/missing"));
 }
 
 // A signal that ends the program removes the scratch files held, and the
