@@ -17,9 +17,9 @@
 //                                            hold every word, ignoring case,
 //                                            accents and apostrophes
 //
-// A run that fails leaves the data it found as it was; a run that replaced the
-// data says so with status 0, even when the note that the lists agree or the
-// name index could not be written.
+// A run that fails, or is stopped, leaves the data it found as it was; a run
+// that replaced the data says so with status 0, even when the note that the
+// lists agree or the name index could not be written.
 #include <errno.h>
 #include <inttypes.h>
 #include <stdint.h>
