@@ -29,11 +29,31 @@ install(PROGRAMS "${CMAKE_BINARY_DIR}/scripts/feedscan-desk" DESTINATION "${CMAK
 install(PROGRAMS "${CMAKE_SOURCE_DIR}/scripts/newsdesk" DESTINATION "${desk_server_folder}")
 
 # The pages are written by hand; the build fills in the suite's version and the
-# installed folders.
-set(SUITE_SHARE "${CMAKE_INSTALL_FULL_DATADIR}/${PROJECT_NAME}")
-set(SUITE_MOVIE_DATA "${SUITE_SHARE}/moviedata")
+# rest of their settings, and install fills in the data folders of the prefix it
+# installs to (`cmake --install <build> --prefix <dir>` chooses it only then).
+# Each page is written straight into place, so that installs to two prefixes at
+# once never share a file.
+foreach(folder DATADIR MANDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${folder}}")
+    set(installed_${folder} "${CMAKE_INSTALL_${folder}}")
+  else()
+    set(installed_${folder} "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_${folder}}")
+  endif()
+endforeach()
+set(SUITE_SHARE "@SUITE_SHARE@")
+set(SUITE_MOVIE_DATA "@SUITE_MOVIE_DATA@")
 set(suite_manual_pages castlist castchain castdb grammagen feedscan sumpairs)
 foreach(page ${suite_manual_pages})
-  configure_file("${CMAKE_SOURCE_DIR}/man/${page}.1.in" "${CMAKE_BINARY_DIR}/man/${page}.1" @ONLY)
-  install(FILES "${CMAKE_BINARY_DIR}/man/${page}.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+  configure_file("${CMAKE_SOURCE_DIR}/man/${page}.1.in" "${CMAKE_BINARY_DIR}/man/${page}.1.in"
+                 @ONLY)
 endforeach()
+install(CODE "
+  set(SUITE_SHARE \"${installed_DATADIR}/${PROJECT_NAME}\")
+  set(SUITE_MOVIE_DATA \"\${SUITE_SHARE}/moviedata\")
+  foreach(page ${suite_manual_pages})
+    set(installed \"\$ENV{DESTDIR}${installed_MANDIR}/man1/\${page}.1\")
+    message(STATUS \"Installing: \${installed}\")
+    configure_file(\"${CMAKE_BINARY_DIR}/man/\${page}.1.in\" \"\${installed}\" @ONLY)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${installed}\")
+  endforeach()
+")

@@ -15,12 +15,6 @@
 #include "support/platform.h"
 #include "support/process-hygiene.h"
 
-// The Solaris build reads its fixed big-endian folder whatever OSTYPE says.
-static std::string dataDirectory() {
-  if (kSolarisBuild) return movieDataRoot() + "big-endian";
-  return determinePathToData();
-}
-
 // Asks until the database knows the name typed; returns it, or "" to stop.
 static std::string promptForActor(const std::string &prompt, const imdb &db) {
   std::vector<film> credits;
@@ -47,12 +41,27 @@ static void stop(const std::string &message) {
   exit(1);
 }
 
-int main() {
+// --help, --version or a mistake on the command line: what it says, and the
+// status to end with.
+static int answer(const CommandLineAnswer &answer) {
+  (answer.toStandardOutput ? std::cout : std::cerr) << answer.text << std::flush;
+  return answer.status;
+}
+
+// The Solaris build reads the big-endian folder of a data root whatever OSTYPE
+// says.
+static const RootOrder kRootOrder = kSolarisBuild ? RootOrder::kBigEndian : RootOrder::kFromOstype;
+
+int main(int argc, char **argv) {
   guardStandardStreams("castchain");
+  std::string named, directory, problem;
+  CommandLineAnswer early;
+  if (commandLineEndsRun(argc, argv, "castchain", kSuiteVersion, &named, &early)) {
+    return answer(early);
+  }
   setDamageReporter(stop);
-  const std::string directory = dataDirectory();
+  if (!determinePathToData(named, kRootOrder, &directory, &problem)) stop(problem);
   imdb db(directory);
-  std::string problem;
   if (!movieDataReady(db, &problem)) stop(problem);
   const MovieRecords &records = db.data().records();
   while (true) {

@@ -33,14 +33,25 @@ static void stop(const std::string &message) {
   exit(1);
 }
 
+// --help, --version or a mistake on the command line: what it says, and the
+// status to end with.
+static int answer(const CommandLineAnswer &answer) {
+  (answer.toStandardOutput ? std::cout : std::cerr) << answer.text << std::flush;
+  return answer.status;
+}
+
 // The listings go through the database's records by offset, over the very files
 // that it opened.
-int main() {
+int main(int argc, char **argv) {
   guardStandardStreams("castlist");
+  std::string named, directory, problem;
+  CommandLineAnswer early;
+  if (commandLineEndsRun(argc, argv, "castlist", kSuiteVersion, &named, &early)) {
+    return answer(early);
+  }
   setDamageReporter(stop);
-  const std::string directory = determinePathToData();
+  if (!determinePathToData(named, RootOrder::kFromOstype, &directory, &problem)) stop(problem);
   imdb db(directory);
-  std::string problem;
   if (!movieDataReady(db, &problem)) stop(problem);
   queryForActors(db.data().records());
   return 0;

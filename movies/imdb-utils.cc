@@ -2,12 +2,12 @@
 
 #include <limits.h>
 #include <stdlib.h>
+#include <string.h>
 #include <strings.h>
 #include <unistd.h>
 
-#include <iostream>
-
 #include "movies/imdb.h"
+#include "movies/records/data-folder.h"
 
 std::string movieDataRoot() {
   if (kMovieDataRootBesideProgram[0] != '\0') {
@@ -21,16 +21,83 @@ std::string movieDataRoot() {
   return kMovieDataRoot;
 }
 
-const std::string determinePathToData() {
+static bool orderOfRoot(RootOrder rootOrder, ByteOrder *order, std::string *err) {
+  if (rootOrder == RootOrder::kBigEndian) {
+    *order = ByteOrder::kBigEndian;
+    return true;
+  }
   const char *ostype = getenv("OSTYPE");
   if (ostype != nullptr && strcasecmp(ostype, "linux") == 0) {
-    return movieDataRoot() + "little-endian/";
+    *order = ByteOrder::kLittleEndian;
+    return true;
   }
   if (ostype != nullptr && strcasecmp(ostype, "solaris") == 0) {
-    return movieDataRoot() + "big-endian/";
+    *order = ByteOrder::kBigEndian;
+    return true;
   }
-  std::cerr << "Unsupported OS... bailing" << std::endl;
-  exit(1);
+  *err = "Unsupported OS... bailing";
+  return false;
+}
+
+bool determinePathToData(const std::string &named, RootOrder rootOrder, std::string *directory,
+                         std::string *err) {
+  if (!named.empty() && dataPathKind(named) == DataPathKind::kDataFolder) {
+    *directory = withoutTrailingSlashes(named);
+    return true;
+  }
+  ByteOrder order;
+  if (!orderOfRoot(rootOrder, &order, err)) return false;
+  if (!named.empty()) {
+    *directory = orderFolderOf(named, order);
+  } else {
+    // The build's root keeps the folder as the programs have always formed it.
+    *directory =
+        movieDataRoot() + byteOrderFolder(order) + (rootOrder == RootOrder::kBigEndian ? "" : "/");
+  }
+  return true;
+}
+
+static std::string usage(const char *program) {
+  return std::string("usage: ") + program + " [--data <folder>]\n       " + program +
+         " --help | --version\n";
+}
+
+static bool mistake(const char *program, const std::string &problem, CommandLineAnswer *answer) {
+  *answer = {false, std::string(program) + ": " + problem + "\n" + usage(program), 2};
+  return true;
+}
+
+bool commandLineEndsRun(int argc, char **argv, const char *program, const char *version,
+                        std::string *named, CommandLineAnswer *answer) {
+  named->clear();
+  bool dataNamed = false;
+  for (int i = 1; i < argc; i++) {
+    std::string argument = argv[i];
+    if (argument == "--") break;
+    if (argument == "--help") {
+      *answer = {true, usage(program), 0};
+      return true;
+    }
+    if (argument == "--version") {
+      *answer = {true, std::string(program) + " " + version + "\n", 0};
+      return true;
+    }
+    if (argument == "--data" || argument.compare(0, 7, "--data=") == 0) {
+      if (argument == "--data") {
+        if (i + 1 == argc) return mistake(program, "option \"--data\" needs a folder", answer);
+        *named = argv[++i];
+      } else {
+        *named = argument.substr(7);
+      }
+      if (named->empty()) return mistake(program, "option \"--data\" needs a folder", answer);
+      dataNamed = true;
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      return mistake(program, "unknown option \"" + argument + "\"", answer);
+    }
+  }
+  const char *environment = getenv("CAST_DATA");
+  if (!dataNamed && environment != nullptr) *named = environment;
+  return false;
 }
 
 bool movieDataReady(const imdb &db, std::string *err) {

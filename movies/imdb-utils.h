@@ -1,5 +1,5 @@
-// What both movie programs share besides the database: the film value and the
-// choice of the data directory.
+// What both movie programs share besides the database: the film value, their
+// command line and the choice of the data directory.
 #ifndef MOVIES_IMDB_UTILS_H_
 #define MOVIES_IMDB_UTILS_H_
 
@@ -21,11 +21,41 @@ struct film {
   }
 };
 
-// Returns the data root followed by "little-endian/" when OSTYPE is "linux" and by
-// "big-endian/" when it is "solaris" (either ignoring case); for any other value,
-// or none, writes "Unsupported OS... bailing" on standard error and exits with 1.
-// The data root is movieDataRoot().
-const std::string determinePathToData();
+// Which byte-order folder of a data root a program reads.
+enum class RootOrder {
+  kFromOstype,  // little-endian when OSTYPE is "linux", big-endian when "solaris"
+  kBigEndian,   // the Solaris build of castchain, which never reads OSTYPE
+};
+
+// Sets `directory` to the folder of data files to read and returns true, or
+// returns false with `err` set to "Unsupported OS... bailing" when OSTYPE has
+// to pick a byte order and is neither "linux" nor "solaris" (ignoring case).
+// `named` is the folder the user named (--data, else CAST_DATA), or "" for the
+// build's data root, movieDataRoot(). A named folder of data files is read as it
+// is and a named data root as its byte-order folder (records/data-folder); the
+// build's root gives root + "little-endian/" or "big-endian/", or root +
+// "big-endian" for kBigEndian.
+bool determinePathToData(const std::string &named, RootOrder rootOrder, std::string *directory,
+                         std::string *err);
+
+// What a movie program's command line settles before the program runs: a text
+// for standard output or standard error, and the status to end with.
+struct CommandLineAnswer {
+  bool toStandardOutput;
+  std::string text;
+  int status;
+};
+
+// Reads the options of `program` (castlist or castchain, of the suite's
+// `version`): --data <folder> (or --data=<folder>), --help and --version;
+// other arguments are ignored, and "--" ends the options. Returns true with
+// `answer` set when the program is to end at once: the usage on standard
+// output for --help, "<program> <version>" for --version, both with status 0,
+// or a line naming the mistake and the usage on standard error, status 2.
+// Otherwise returns false with `named` set to the folder that --data names,
+// else the one that CAST_DATA names, else "".
+bool commandLineEndsRun(int argc, char **argv, const char *program, const char *version,
+                        std::string *named, CommandLineAnswer *answer);
 
 class imdb;
 

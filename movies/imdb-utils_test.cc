@@ -1,8 +1,13 @@
 #include "movies/imdb-utils.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
+#include "movies/testing/test-data-files.h"
 
 // The data root that a program built for these tests would be configured with.
 const char kMovieDataRoot[] = "/data/root/";
@@ -31,7 +36,7 @@ TEST(FilmTest, OrdersByTitleThenYearAsUnsignedBytes) {
   EXPECT_FALSE((film{"Dusk", "1999"} < film{"Dusk", "1999"}));
 }
 
-TEST(DeterminePathToDataTest, PicksTheFolderNamedByOstypeIgnoringCase) {
+TEST(DeterminePathToDataTest, PicksTheBuildsFolderNamedByOstypeIgnoringCase) {
   struct Case {
     const char *ostype, *folder;
   } cases[] = {
@@ -41,18 +46,119 @@ TEST(DeterminePathToDataTest, PicksTheFolderNamedByOstypeIgnoringCase) {
   };
   for (const Case &c : cases) {
     setenv("OSTYPE", c.ostype, 1);
-    EXPECT_EQ(c.folder, determinePathToData()) << c.ostype;
+    std::string directory, problem;
+    EXPECT_TRUE(determinePathToData("", RootOrder::kFromOstype, &directory, &problem));
+    EXPECT_EQ(c.folder, directory) << c.ostype;
   }
 }
 
-TEST(DeterminePathToDataDeathTest, BailsOnAnyOtherSystemOrNone) {
-  for (const char *ostype : {"darwin", "linux-gnu", "", " linux"}) {
-    setenv("OSTYPE", ostype, 1);
-    EXPECT_EXIT(determinePathToData(), testing::ExitedWithCode(1),
-                "^Unsupported OS\\.\\.\\. bailing\n$")
-        << ostype;
+TEST(DeterminePathToDataTest, BailsOnAnyOtherSystemOrNoneWhenOstypeMustChoose) {
+  TemporaryFolder temporary;
+  ASSERT_EQ(0, mkdir((temporary.path() + "/little-endian").c_str(), 0700));
+  for (const char *ostype :
+       {"darwin", "linux-gnu", "", " linux", static_cast<const char *>(nullptr)}) {
+    if (ostype != nullptr) setenv("OSTYPE", ostype, 1);
+    if (ostype == nullptr) unsetenv("OSTYPE");
+    for (const std::string &named : {std::string(), temporary.path()}) {
+      std::string directory, problem;
+      EXPECT_FALSE(determinePathToData(named, RootOrder::kFromOstype, &directory, &problem));
+      EXPECT_EQ("Unsupported OS... bailing", problem);
+    }
+  }
+}
+
+// A named data root is read through the folder OSTYPE picks (or big-endian for
+// the Solaris build of castchain); a named folder of data files as it is,
+// whatever OSTYPE says.
+TEST(DeterminePathToDataTest, ReadsANamedRootByOrderAndANamedFolderAsItIs) {
+  TemporaryFolder temporary;
+  const std::string root = temporary.path() + "/db";
+  ASSERT_EQ(0, system(("mkdir -p " + root + "/little-endian " + root + "/big-endian && touch " +
+                       root + "/little-endian/actordata")
+                          .c_str()));
+  struct Case {
+    const char *ostype;
+    std::string named;
+    RootOrder rootOrder;
+    std::string directory;
+  } cases[] = {
+      {"linux", root, RootOrder::kFromOstype, root + "/little-endian"},
+      {"SOLARIS", root + "//", RootOrder::kFromOstype, root + "/big-endian"},
+      {nullptr, root + "/", RootOrder::kBigEndian, root + "/big-endian"},
+      {"linux", root, RootOrder::kBigEndian, root + "/big-endian"},
+      {nullptr, root + "/little-endian/", RootOrder::kFromOstype, root + "/little-endian"},
+      {"darwin", root + "/little-endian", RootOrder::kBigEndian, root + "/little-endian"},
+      {nullptr, root + "/nowhere/", RootOrder::kFromOstype, root + "/nowhere"},
+  };
+  for (const Case &c : cases) {
+    if (c.ostype != nullptr) setenv("OSTYPE", c.ostype, 1);
+    if (c.ostype == nullptr) unsetenv("OSTYPE");
+    std::string directory, problem;
+    EXPECT_TRUE(determinePathToData(c.named, c.rootOrder, &directory, &problem)) << c.named;
+    EXPECT_EQ(c.directory, directory) << c.named;
   }
   unsetenv("OSTYPE");
-  EXPECT_EXIT(determinePathToData(), testing::ExitedWithCode(1),
-              "^Unsupported OS\\.\\.\\. bailing\n$");
+  std::string directory, problem;
+  EXPECT_TRUE(determinePathToData("", RootOrder::kBigEndian, &directory, &problem));
+  EXPECT_EQ("/data/root/big-endian", directory);
+}
+
+TEST(CommandLineTest, AnswersHelpVersionAndMistakesAndNamesTheDataFolder) {
+  const std::string usage =
+      "usage: castlist [--data <folder>]\n       castlist --help | --version\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    const char *castData;
+    bool ends;
+    CommandLineAnswer answer;
+    std::string named;
+  } cases[] = {
+      {{}, nullptr, false, {}, ""},
+      {{"ignored", "words"}, nullptr, false, {}, ""},
+      {{}, "env/db", false, {}, "env/db"},
+      {{"--data", "opt/db"}, "env/db", false, {}, "opt/db"},
+      {{"--data=opt/db"}, nullptr, false, {}, "opt/db"},
+      {{"--data", "a", "--data", "b"}, nullptr, false, {}, "b"},
+      {{"--", "--bogus"}, "", false, {}, ""},
+      {{"--help"}, nullptr, true, {true, usage, 0}, ""},
+      {{"--data", "x", "--version"}, nullptr, true, {true, "castlist 9.8.7\n", 0}, ""},
+      {{"--bogus", "--help"},
+       nullptr,
+       true,
+       {false, "castlist: unknown option \"--bogus\"\n" + usage, 2},
+       ""},
+      {{"-x"}, nullptr, true, {false, "castlist: unknown option \"-x\"\n" + usage, 2}, ""},
+      {{"--data"},
+       nullptr,
+       true,
+       {false, "castlist: option \"--data\" needs a folder\n" + usage, 2},
+       ""},
+      {{"--data="},
+       nullptr,
+       true,
+       {false, "castlist: option \"--data\" needs a folder\n" + usage, 2},
+       ""},
+  };
+  for (const Case &c : cases) {
+    if (c.castData != nullptr) setenv("CAST_DATA", c.castData, 1);
+    if (c.castData == nullptr) unsetenv("CAST_DATA");
+    std::vector<std::string> words = {"castlist"};
+    words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+    std::vector<char *> argv;
+    for (std::string &word : words) argv.push_back(&word[0]);
+    std::string named = "stale";
+    CommandLineAnswer answer{};
+    const std::string shown = ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(c.ends, commandLineEndsRun(static_cast<int>(argv.size()), argv.data(), "castlist",
+                                         "9.8.7", &named, &answer))
+        << shown;
+    if (c.ends) {
+      EXPECT_EQ(c.answer.toStandardOutput, answer.toStandardOutput) << shown;
+      EXPECT_EQ(c.answer.text, answer.text) << shown;
+      EXPECT_EQ(c.answer.status, answer.status) << shown;
+    } else {
+      EXPECT_EQ(c.named, named) << shown;
+    }
+  }
+  unsetenv("CAST_DATA");
 }

@@ -18,22 +18,22 @@
 //                                            hold every word, ignoring case,
 //                                            accents and apostrophes
 //
-// A run that fails leaves the data it found as it was; a run that replaced the
-// data says so with status 0, even when the note that the lists agree or the
-// name index could not be written.
+// A run that fails, or is stopped, leaves the data it found as it was; a run
+// that replaced the data says so with status 0, even when the note that the
+// lists agree or the name index could not be written.
 #include <errno.h>
 #include <inttypes.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "movies/castdb/castdb-arguments.h"
 #include "movies/castdb/counted.h"
 #include "movies/castdb/credit-list.h"
-#include "movies/castdb/data-folders.h"
 #include "movies/castdb/movie-credits.h"
 #include "movies/castdb/movie-data-check.h"
 #include "movies/castdb/movie-data-writer.h"
@@ -41,6 +41,7 @@
 #include "movies/castdb/name-search.h"
 #include "movies/castdb/synthetic-credits.h"
 #include "movies/castdb/title-import.h"
+#include "movies/records/data-folder.h"
 #include "movies/records/movie-data-format.h"
 #include "support/process-hygiene.h"
 
@@ -71,44 +72,80 @@ static int fail(const std::string &problem) {
   return 1;
 }
 
-// Removes the index of each byte order's folder. The new files already void an
-// old one; it goes so that leaving the index out gives its space back. One that
-// cannot be removed is a warning, as an index that cannot be written is.
-static void removeNameIndexes(const std::string &dataRoot) {
-  for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
-    std::string index = dataRoot + "/" + byteOrderFolder(order) + "/" + kNameIndexName;
-    if (unlink(index.c_str()) != 0 && errno != ENOENT) {
-      fprintf(stderr, "castdb: warning: cannot remove the old %s: %s\n", index.c_str(),
-              strerror(errno));
+// Why `dataRoot` cannot take a database, naming the folder to write instead,
+// or "" when it can: a byte-order folder, or one that holds data files itself.
+static std::string whyNoDataRoot(const std::string &dataRoot) {
+  std::string folder = withoutTrailingSlashes(dataRoot);
+  std::string name = folder.substr(folder.find_last_of('/') + 1);
+  if (name == byteOrderFolder(ByteOrder::kLittleEndian) ||
+      name == byteOrderFolder(ByteOrder::kBigEndian)) {
+    size_t slash = folder.find_last_of('/');
+    std::string root = slash == std::string::npos ? "." : folder.substr(0, slash + (slash == 0));
+    return "\"" + dataRoot + "\" is a byte-order folder: write to its data root \"" + root + "\"";
+  }
+  if (holdsDataFiles(dataRoot)) {
+    return "\"" + dataRoot +
+           "\" holds data files itself: write to a data root, a folder that is to hold " +
+           byteOrderFolder(ByteOrder::kLittleEndian) + "/ and " +
+           byteOrderFolder(ByteOrder::kBigEndian) + "/";
+  }
+  return "";
+}
+
+// A target that is no data root is refused before any work: status 2, and
+// nothing written. 0 when it is one.
+static int refuseWrongTarget(const std::string &dataRoot) {
+  std::string problem = whyNoDataRoot(dataRoot);
+  if (problem.empty()) return 0;
+  fprintf(stderr, "castdb: %s\n", problem.c_str());
+  return 2;
+}
+
+// Removes what an interrupted run left beside the data files, saying so.
+static void removeLeftovers(const std::string &dataRoot) {
+  for (const std::string &leftover : leftoversOf(dataRoot)) {
+    if (removeLeftover(leftover)) {
+      fprintf(stderr, "castdb: removed %s, left by an interrupted run\n", leftover.c_str());
     }
   }
 }
 
 // Writes `credits` under `dataRoot`, unless they hold no performer and would
 // replace a database there: `whyEmpty` then says why, and the old one stays.
+// The new database is written beside the old one first; `report` then prints
+// what the run has to say, and only when it has all been written out is the
+// new database swapped in, so that a run that fails has changed nothing. A
+// second run on the same root at once is refused.
 static int writeDatabase(const MovieCredits &credits, const std::string &dataRoot,
-                         const std::string &whyEmpty, bool writeNameIndex) {
+                         const std::string &whyEmpty, bool writeNameIndex,
+                         const std::function<void()> &report = nullptr) {
+  std::string problem;
   if (credits.performers().empty() && rootHoldsData(dataRoot)) {
     return fail(whyEmpty + ", so the database in " + dataRoot + " is kept as it is");
   }
-  std::string problem, noteProblem;
-  if (!writeMovieData(credits, dataRoot, &problem, &noteProblem)) return fail(problem);
+  DataRootLock lock;
+  if (!lock.take(dataRoot, &problem)) return fail(problem);
+  removeLeftovers(dataRoot);
+  PendingMovieData pending;
+  std::string noteProblem;
+  if (!pending.prepare(credits, dataRoot, &problem, &noteProblem)) return fail(problem);
   if (!noteProblem.empty()) {
     fprintf(stderr, "castdb: warning: %s; castchain will check the lists itself\n",
             noteProblem.c_str());
   }
-  if (!writeNameIndex) {
-    removeNameIndexes(dataRoot);
-    return 0;
-  }
   // Like the note, the index only saves work: find reads every name without it.
-  if (!writeNameIndexes(dataRoot, &problem)) {
+  if (writeNameIndex && !writeNameIndexes(pending.newRoot(), &problem)) {
     fprintf(stderr, "castdb: warning: %s; find will read every name\n", problem.c_str());
   }
+  if (report) report();
+  // A write error is reported at exit (support/process-hygiene).
+  if (fflush(stdout) != 0) return 1;
+  if (!pending.commit(&problem)) return fail(problem);
   return 0;
 }
 
 static int build(const std::string &creditsFile, const std::string &dataRoot, bool writeNameIndex) {
+  if (int refused = refuseWrongTarget(dataRoot)) return refused;
   MovieCredits credits;
   std::vector<std::string> problems;
   if (!readCreditList(creditsFile, &credits, &problems)) {
@@ -157,19 +194,19 @@ static int import(const CastdbArguments &arguments) {
     return 2;
   }
   const std::vector<std::string> &files = arguments.operands;
+  if (int refused = refuseWrongTarget(files[3])) return refused;
   MovieCredits credits;
   ImportSummary summary;
   if (!importTitles({files[0], files[1], files[2]}, options, &credits, &summary, &problem)) {
     return fail(problem);
   }
-  int status = writeDatabase(credits, files[3],
-                             "no credit of the chosen title types and categories was kept",
-                             arguments.writeNameIndex);
-  if (status == 0) printSummary(summary, files[3]);
-  return status;
+  return writeDatabase(credits, files[3],
+                       "no credit of the chosen title types and categories was kept",
+                       arguments.writeNameIndex, [&] { printSummary(summary, files[3]); });
 }
 
 static int synth(const CastdbArguments &arguments) {
+  if (int refused = refuseWrongTarget(arguments.operands[4])) return refused;
   MovieCredits credits;
   std::string problem;
   if (!makeSyntheticCredits(arguments.scale, &credits, &problem)) return fail(problem);
@@ -177,12 +214,21 @@ static int synth(const CastdbArguments &arguments) {
                        arguments.writeNameIndex);
 }
 
-// Checks each data folder of `path` in turn, down to the first fault.
+// Checks each data folder of `path` in turn, down to the first fault, and
+// names what an interrupted run left beside a data root.
 static int check(const std::string &path) {
   for (const DataFolder &folder : dataFoldersToRead(path, OrdersToRead::kEveryOrder)) {
     std::string report;
     if (!checkMovieData(folder.path, folder.order, &report)) return fail(report);
     printf("%s\n", report.c_str());
+  }
+  if (dataPathKind(path) == DataPathKind::kDataRoot) {
+    for (const std::string &leftover : leftoversOf(path)) {
+      printf(
+          "%s: left by an interrupted run, or being written; the next build, import or synth "
+          "removes it\n",
+          leftover.c_str());
+    }
   }
   return 0;
 }

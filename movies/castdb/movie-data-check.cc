@@ -24,7 +24,9 @@ bool fault(const CheckedFile &file, const std::string &what, std::string *report
 // False when the file did not open, is too large or could not be mapped; an
 // empty file, mapped as no bytes, is found too short for its record count.
 bool readable(const CheckedFile &file, std::string *report) {
-  if (!file.file.opened()) return fault(file, "cannot be read", report);
+  if (!file.file.opened()) {
+    return fault(file, "cannot be read: " + file.file.openProblem(), report);
+  }
   if (file.file.size() > INT32_MAX) return fault(file, "is larger than 2 GiB", report);
   if (file.file.size() > 0 && file.view(kDataByteOrder).size() == 0) {
     return fault(file, "cannot be read", report);

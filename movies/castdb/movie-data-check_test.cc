@@ -91,7 +91,7 @@ TEST_F(MovieDataCheckTest, ReportsAMissingFileAndDataOfTheOtherOrder) {
   unlink((folder + "/moviedata").c_str());
   std::string report;
   EXPECT_FALSE(checkMovieData(folder, ByteOrder::kLittleEndian, &report));
-  EXPECT_EQ(folder + "/moviedata: cannot be read", report);
+  EXPECT_EQ(folder + "/moviedata: cannot be read: No such file or directory", report);
 }
 
 }  // namespace

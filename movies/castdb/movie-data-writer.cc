@@ -77,44 +77,13 @@ void writeRecord(const std::string &text, RecordLayout layout, const std::vector
   }
 }
 
-// A new file written beside the one it will replace, and the old file's second
-// name while the new ones go in.
-struct PendingFile {
-  std::string temporaryPath;
-  std::string finalPath;
-  std::string keptPath;  // empty when there was no old file
-};
+}  // namespace
 
-bool makeFolder(const std::string &folder, std::string *problem) {
+static bool makeFolder(const std::string &folder, std::string *problem) {
   if (mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST) return true;
   *problem = "cannot create " + folder + ": " + strerror(errno);
   return false;
 }
-
-bool writeTemporary(const std::vector<unsigned char> &bytes, const std::string &finalPath,
-                    std::vector<PendingFile> *pending, std::string *problem) {
-  std::string pattern = finalPath + ".new-XXXXXX";
-  int fd = mkstemp(&pattern[0]);
-  if (fd == -1) {
-    *problem = "cannot write " + finalPath + ": " + strerror(errno);
-    return false;
-  }
-  pending->push_back({pattern, finalPath, ""});
-  size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-    if (n <= 0) break;
-    written += n;
-  }
-  bool complete = written == bytes.size() && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
-  if (close(fd) != 0 || !complete) {
-    *problem = "cannot write " + finalPath + ": " + strerror(errno);
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 bool layOutMovieData(const MovieCredits &credits, ByteOrder order, MovieDataFiles *files,
                      std::string *problem) {
@@ -150,103 +119,63 @@ bool layOutMovieData(const MovieCredits &credits, ByteOrder order, MovieDataFile
   return true;
 }
 
-namespace {
-
-// Removes the folder's note that its lists agree before its files change, so
-// that no note of the old files can outlive them. A note that is not a regular
-// file can never be taken, and is left for the new note's writing to report.
-bool removeOldNote(const std::string &folder, std::string *problem) {
-  std::string note = folder + "/" + kAgreementStampName;
-  struct stat status;
-  if (unlink(note.c_str()) == 0 || errno == ENOENT) return true;
-  int reason = errno;
-  if (lstat(note.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return true;
-  *problem = "cannot remove the old " + note + ": " + strerror(reason);
-  return false;
-}
-
-// Gives the old file of `file`, if there is one, a second name beside it.
-// False with `problem` set when it cannot, and then nothing has changed.
-bool keepOldFile(PendingFile *file, std::string *problem) {
-  struct stat old;
-  std::string kept = file->temporaryPath + ".old";
-  if (lstat(file->finalPath.c_str(), &old) != 0) {
-    if (errno == ENOENT) return true;
-  } else if (S_ISDIR(old.st_mode)) {
-    errno = EISDIR;
-  } else if (link(file->finalPath.c_str(), kept.c_str()) == 0) {
-    file->keptPath = kept;
-    return true;
-  }
-  *problem = "cannot replace " + file->finalPath + ": " + strerror(errno);
-  return false;
-}
-
-// Puts every new file in place of its old one, or none: each old file keeps a
-// second name until all the new ones are in, and goes back if one cannot go in.
-// The temporary files and second names are gone afterwards either way.
-bool replaceAll(std::vector<PendingFile> *pending, std::string *problem) {
-  size_t kept = 0;
-  while (kept < pending->size() && keepOldFile(&(*pending)[kept], problem)) kept++;
-  size_t replaced = 0;
-  if (kept == pending->size()) {
-    while (replaced < pending->size() && rename((*pending)[replaced].temporaryPath.c_str(),
-                                                (*pending)[replaced].finalPath.c_str()) == 0) {
-      replaced++;
-    }
-    if (replaced < pending->size()) {
-      *problem = "cannot replace " + (*pending)[replaced].finalPath + ": " + strerror(errno);
+bool PendingMovieData::prepare(const MovieCredits &credits, const std::string &root,
+                               std::string *problem, std::string *noteProblem) {
+  if (noteProblem != nullptr) noteProblem->clear();
+  scratch_.clear();
+  if (!makeFolder(root, problem) || !generation_.begin(root, problem)) return false;
+  // What a signal removes: each file the generation may hold, then its folders.
+  for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
+    for (const char *name : {kActorFileName, kMovieFileName, kAgreementStampName, kNameIndexName}) {
+      std::string path = newRoot() + "/" + byteOrderFolder(order) + "/" + name;
+      scratch_.add(path);
+      scratch_.add(scratchPathOf(path));
     }
   }
-  bool complete = replaced == pending->size();
-  for (size_t i = 0; i < pending->size(); i++) {
-    const PendingFile &file = (*pending)[i];
-    if (!complete && i < replaced) {
-      if (file.keptPath.empty()) {
-        unlink(file.finalPath.c_str());
-      } else {
-        rename(file.keptPath.c_str(), file.finalPath.c_str());
+  for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
+    scratch_.add(newRoot() + "/" + byteOrderFolder(order));
+  }
+  scratch_.add(newRoot());
+  for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
+    std::string folder = newRoot() + "/" + byteOrderFolder(order);
+    MovieDataFiles data;
+    if (!layOutMovieData(credits, order, &data, problem)) return false;
+    for (const auto &[name, bytes] : {std::make_pair(kActorFileName, &data.actorData),
+                                      std::make_pair(kMovieFileName, &data.movieData)}) {
+      std::string notWritten;
+      if (!writeFileInOneStep(folder + "/" + name, std::string(bytes->begin(), bytes->end()),
+                              nullptr, &notWritten)) {
+        // The generation is scratch: name the file it stands for.
+        *problem = "cannot write " + orderFolderOf(root, order) + "/" + name +
+                   notWritten.substr(notWritten.find(':'));
+        generation_.abandon();
+        return false;
       }
     }
-    if (!complete && i >= replaced) unlink(file.temporaryPath.c_str());
-    if (!file.keptPath.empty()) unlink(file.keptPath.c_str());
   }
-  return complete;
-}
-
-}  // namespace
-
-bool writeMovieData(const MovieCredits &credits, const std::string &root, std::string *problem,
-                    std::string *noteProblem) {
-  std::vector<PendingFile> pending;
-  bool written = makeFolder(root, problem);
-  for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
-    if (!written) break;
-    std::string folder = root + "/" + byteOrderFolder(order);
-    MovieDataFiles files;
-    written = makeFolder(folder, problem) && layOutMovieData(credits, order, &files, problem) &&
-              writeTemporary(files.actorData, folder + "/actordata", &pending, problem) &&
-              writeTemporary(files.movieData, folder + "/moviedata", &pending, problem);
-  }
-  for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
-    written = written && removeOldNote(root + "/" + byteOrderFolder(order), problem);
-  }
-  if (!written) {
-    for (const PendingFile &file : pending) unlink(file.temporaryPath.c_str());
-    return false;
-  }
-  if (!replaceAll(&pending, problem)) return false;
   // The lists agree by construction: both come from the same credits, every
   // record is in its table under a key of its own, and planRecords lays the
   // records out in table order. Without the note readers check the files
   // themselves, so a note that cannot be written fails nothing.
-  if (noteProblem != nullptr) noteProblem->clear();
   for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
     std::string notWritten;
-    if (!writeAgreementStamp(root + "/" + byteOrderFolder(order), &notWritten) &&
+    if (!writeAgreementStamp(newRoot() + "/" + byteOrderFolder(order), &notWritten) &&
         noteProblem != nullptr) {
       *noteProblem += (noteProblem->empty() ? "" : "; ") + notWritten;
     }
   }
   return true;
+}
+
+bool PendingMovieData::commit(std::string *problem) {
+  SignalsHeld held;
+  bool swapped = generation_.swapIn(problem);
+  scratch_.clear();
+  return swapped;
+}
+
+bool writeMovieData(const MovieCredits &credits, const std::string &root, std::string *problem,
+                    std::string *noteProblem) {
+  PendingMovieData pending;
+  return pending.prepare(credits, root, problem, noteProblem) && pending.commit(problem);
 }

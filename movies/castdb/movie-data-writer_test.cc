@@ -1,10 +1,18 @@
 #include "movies/castdb/movie-data-writer.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "gtest/gtest.h"
+#include "movies/castdb/movie-data-check.h"
 #include "movies/castdb/synthetic-credits.h"
+#include "movies/imdb.h"
+#include "movies/records/data-folder_testing.h"
 #include "movies/records/movie-data.h"
 #include "movies/testing/test-data-files.h"
 
@@ -69,67 +77,28 @@ TEST(MovieDataWriterTest, WritesBothOrdersUnderTheRoot) {
   EXPECT_EQ(kBigEndianMovies, readBytes(root + "/data/big-endian/moviedata"));
 }
 
-TEST(MovieDataWriterTest, LeavesTheOldFilesWhenTheNewOnesCannotAllBeWritten) {
+// The new database is written beside the old one and swapped in whole, so
+// nothing in the old one stands in its way; the user's own files stay.
+TEST(MovieDataWriterTest, ReplacesTheWholeDatabaseKeepingOtherFiles) {
   TemporaryFolder temporary;
-  std::string root = temporary.path();
-  std::string problem;
-  MovieCredits old;
-  ASSERT_TRUE(old.addCredit("Old Timer", "Yore", 1800, &problem));
-  ASSERT_TRUE(writeMovieData(old, root, &problem));
-  Bytes oldActors = readBytes(root + "/little-endian/actordata");
-  ASSERT_EQ(0, system(("rm -r " + root + "/big-endian && touch " + root + "/big-endian").c_str()));
-
-  EXPECT_FALSE(writeMovieData(workedExampleCredits(), root, &problem));
-  EXPECT_EQ("cannot write " + root + "/big-endian/actordata: Not a directory", problem);
-  EXPECT_EQ(oldActors, readBytes(root + "/little-endian/actordata"));
-  EXPECT_EQ((std::vector<std::string>{"actordata", "moviedata"}),
-            folderEntries(root + "/little-endian"));
-}
-
-TEST(MovieDataWriterTest, PutsEveryNewFileInPlaceOrNone) {
-  TemporaryFolder temporary;
-  std::string root = temporary.path();
-  std::string problem;
-  MovieCredits old;
-  ASSERT_TRUE(old.addCredit("Old Timer", "Yore", 1800, &problem));
-  ASSERT_TRUE(writeMovieData(old, root, &problem));
-  std::vector<std::string> kept = {"little-endian/actordata", "little-endian/moviedata",
-                                   "big-endian/actordata"};
-  std::vector<Bytes> oldBytes;
-  for (const std::string &file : kept) oldBytes.push_back(readBytes(root + "/" + file));
-  // Every new file is complete before a folder in place of the last old one
-  // stops it from going in.
-  ASSERT_EQ(
-      0, system(("rm " + root + "/big-endian/moviedata && mkdir " + root + "/big-endian/moviedata")
-                    .c_str()));
-
-  EXPECT_FALSE(writeMovieData(workedExampleCredits(), root, &problem));
-  EXPECT_EQ("cannot replace " + root + "/big-endian/moviedata: Is a directory", problem);
-  for (size_t i = 0; i < kept.size(); i++) {
-    EXPECT_EQ(oldBytes[i], readBytes(root + "/" + kept[i])) << kept[i];
-  }
-  for (const char *folder : {"/little-endian", "/big-endian"}) {
-    EXPECT_EQ((std::vector<std::string>{"actordata", "moviedata"}), folderEntries(root + folder));
-  }
-}
-
-TEST(MovieDataWriterTest, ReplacesTheDataWhenItsNoteCannotBeWritten) {
-  TemporaryFolder temporary;
-  std::string root = temporary.path();
+  std::string root = temporary.path() + "/db";
   std::string problem, noteProblem = "left from before";
-  ASSERT_TRUE(writeMovieData(MovieCredits(), root, &problem));
-  ASSERT_EQ(0, system(("rm " + root + "/little-endian/.lists-agree && mkdir " + root +
-                       "/little-endian/.lists-agree")
+  MovieCredits old;
+  ASSERT_TRUE(old.addCredit("Old Timer", "Yore", 1800, &problem));
+  ASSERT_TRUE(writeMovieData(old, root, &problem));
+  ASSERT_EQ(0, system(("cd " + root +
+                       " && rm -r big-endian && touch big-endian && mkdir mine little-endian/"
+                       ".lists-agree.new && echo a > mine/a && echo b > little-endian/b")
                           .c_str()));
 
   ASSERT_TRUE(writeMovieData(workedExampleCredits(), root, &problem, &noteProblem)) << problem;
-  EXPECT_EQ("cannot write " + root + "/little-endian/.lists-agree: Is a directory", noteProblem);
+  EXPECT_EQ("", noteProblem);
   EXPECT_EQ(kLittleEndianActors, readBytes(root + "/little-endian/actordata"));
   EXPECT_EQ(kBigEndianMovies, readBytes(root + "/big-endian/moviedata"));
-
-  ASSERT_EQ(0, system(("rmdir " + root + "/little-endian/.lists-agree").c_str()));
-  ASSERT_TRUE(writeMovieData(workedExampleCredits(), root, &problem, &noteProblem)) << problem;
-  EXPECT_EQ("", noteProblem);
+  EXPECT_EQ("a\n", readFile(root + "/mine/a"));
+  EXPECT_EQ((std::vector<std::string>{"actordata", "b", "moviedata"}),
+            folderEntries(root + "/little-endian"));
+  EXPECT_EQ(std::vector<std::string>(), leftoversOf(root));
 }
 
 // What the note beside the files vouches for besides the lists' agreement
@@ -152,6 +121,107 @@ TEST(MovieDataWriterTest, WritesEmptyTablesForNoCredits) {
   ASSERT_TRUE(layOutMovieData(MovieCredits(), ByteOrder::kLittleEndian, &files, &problem));
   EXPECT_EQ(Bytes(4, 0), files.actorData);
   EXPECT_EQ(Bytes(4, 0), files.movieData);
+}
+
+}  // namespace
+
+namespace {
+
+// Which database `root` holds, by check and a lookup in both byte orders:
+// "old", "new", or what is wrong.
+std::string databaseIn(const std::string &root, const MovieCredits &old,
+                       const MovieCredits &young) {
+  std::string found;
+  for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian}) {
+    std::string folder = root + "/" + byteOrderFolder(order), report;
+    if (!checkMovieData(folder, order, &report)) return report;
+    std::string which;
+    for (const auto &[name, credits] :
+         {std::make_pair("old", &old), std::make_pair("new", &young)}) {
+      MovieDataFiles files;
+      std::string problem;
+      EXPECT_TRUE(layOutMovieData(*credits, order, &files, &problem));
+      if (readBytes(folder + "/actordata") == files.actorData &&
+          readBytes(folder + "/moviedata") == files.movieData) {
+        which = name;
+      }
+    }
+    if (which.empty()) return folder + " holds neither";
+    if (!found.empty() && found != which) return "a mix of both";
+    found = which;
+  }
+  std::vector<film> films;
+  imdb db(root + "/" + byteOrderFolder(kDataByteOrder));
+  if (db.getCredits("Old Timer", films) != (found == "old")) return "a lookup disagrees";
+  return found;
+}
+
+int gCallsLeft;
+
+void stopAtZero() {
+  if (--gCallsLeft == 0) raise(SIGKILL);
+}
+
+class ReplacementKillTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string problem;
+    ASSERT_TRUE(old_.addCredit("Old Timer", "Yore", 1800, &problem));
+    ASSERT_TRUE(makeSyntheticCredits({400, 150, 2000, 5}, &young_, &problem)) << problem;
+  }
+
+  // Writes the old database into a fresh root, then the new one in a child
+  // that stops itself after `callsLeft` system calls of the swap (0: never)
+  // or that `stop` ends; true when the child ended by SIGKILL.
+  bool killedWhileReplacing(const std::string &root, int callsLeft,
+                            const std::function<void(pid_t)> &stop) {
+    std::string problem;
+    EXPECT_TRUE(writeMovieData(old_, root, &problem)) << problem;
+    pid_t child = fork();
+    if (child == 0) {
+      gCallsLeft = callsLeft;
+      if (callsLeft > 0) setAfterSystemCallForTesting(stopAtZero);
+      _exit(writeMovieData(young_, root, &problem) ? 0 : 1);
+    }
+    stop(child);
+    int status;
+    EXPECT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+    return WIFSIGNALED(status);
+  }
+
+  MovieCredits old_, young_;
+};
+
+// A kill after each system call of the replacement in turn leaves the old
+// database or the new one, whole, and the new one from the swap on.
+TEST_F(ReplacementKillTest, AKillAfterAnySystemCallLeavesOldOrNew) {
+  bool killed = true, swapped = false;
+  for (int call = 1; killed; call++) {
+    TemporaryFolder temporary;
+    const std::string root = temporary.path() + "/db";
+    killed = killedWhileReplacing(root, call, [](pid_t) {});
+    std::string found = databaseIn(root, old_, young_);
+    EXPECT_TRUE(found == "old" || found == "new") << "after call " << call << ": " << found;
+    EXPECT_FALSE(swapped && found == "old") << "after call " << call;
+    swapped = swapped || found == "new";
+  }
+  EXPECT_TRUE(swapped);
+}
+
+TEST_F(ReplacementKillTest, AKillAtARandomMomentLeavesOldOrNew) {
+  for (unsigned seed = 1; seed <= 40; seed++) {
+    TemporaryFolder temporary;
+    const std::string root = temporary.path() + "/db";
+    srand(seed);
+    useconds_t delay = static_cast<useconds_t>(rand() % 30000);
+    killedWhileReplacing(root, 0, [&](pid_t child) {
+      usleep(delay);
+      kill(child, SIGKILL);
+    });
+    std::string found = databaseIn(root, old_, young_);
+    EXPECT_TRUE(found == "old" || found == "new") << "seed " << seed << ": " << found;
+  }
 }
 
 }  // namespace

@@ -191,21 +191,13 @@ std::string headerFor(const struct stat &actors, const struct stat &movies) {
   return header;
 }
 
-bool failed(const std::string &what, std::string *problem) {
-  *problem = what + ": " + strerror(errno);
-  return false;
-}
-
-// Writes the index for <folder>'s files aside, gives it a modification time in
-// a later tick than the files' last change (waiting a few milliseconds if need
-// be) and renames it into place.
+// Writes the index for <folder>'s files in one step (records/data-folder),
+// with a modification time in a later tick than the files' last change
+// (waiting a few milliseconds if need be).
 bool writeIndex(const std::string &folder, ByteOrder order, const BuiltIndex &index,
                 std::string *problem) {
   struct stat actors, movies;
-  if (stat((folder + "/actordata").c_str(), &actors) != 0 ||
-      stat((folder + "/moviedata").c_str(), &movies) != 0) {
-    return failed("cannot look at the data files in " + folder, problem);
-  }
+  if (!statDataFiles(folder, &actors, &movies, problem)) return false;
   std::string bytes = headerFor(actors, movies);
   appendNumbers(
       {static_cast<uint32_t>(index.wordStarts.size() - 1), static_cast<uint32_t>(index.blob.size()),
@@ -219,38 +211,17 @@ bool writeIndex(const std::string &folder, ByteOrder order, const BuiltIndex &in
   }
   bytes += index.blob;
 
-  const std::string path = folder + "/" + kNameIndexName, temporary = path + ".new";
-  unlink(temporary.c_str());
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
-  if (fd < 0) return failed("cannot write " + temporary, problem);
-  bool ok = true;
-  for (size_t done = 0; ok && done < bytes.size();) {
-    ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-    ok = wrote > 0;
-    if (ok) done += static_cast<size_t>(wrote);
-  }
-  struct stat written;
-  ok = ok && fstat(fd, &written) == 0;
-  bool later = ok && writtenAfterDataFiles(written.st_mtim, actors, movies);
-  // A tick is a few milliseconds; a clock that does not move in a second is
-  // given up on, and find then reads every name.
-  for (int attempt = 0; ok && !later && attempt < 500; attempt++) {
-    const struct timespec kWait = {0, 2000000};
-    nanosleep(&kWait, nullptr);
-    ok = futimens(fd, nullptr) == 0 && fstat(fd, &written) == 0;
-    later = ok && writtenAfterDataFiles(written.st_mtim, actors, movies);
-  }
-  ok = close(fd) == 0 && ok;
-  if (ok && !later) {
-    unlink(temporary.c_str());
-    unlink(path.c_str());
+  const std::string path = folder + "/" + kNameIndexName;
+  // A clock that does not move leaves no index, and find then reads every name.
+  bool later = false;
+  auto touch = [&](int fd) {
+    later = touchAfterDataFiles(fd, actors, movies);
     return true;
-  }
-  if (!ok || rename(temporary.c_str(), path.c_str()) != 0) {
-    failed("cannot write " + path, problem);
-    unlink(temporary.c_str());
-    return false;
-  }
+  };
+  if (!writeScratchFile(path, bytes, touch, problem)) return false;
+  if (later) return putInPlace(path, problem);
+  unlink(scratchPathOf(path).c_str());
+  unlink(path.c_str());
   return true;
 }
 

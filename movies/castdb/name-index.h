@@ -20,10 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "movies/records/data-folder.h"
 #include "movies/records/movie-data.h"
-
-// The index's name within the folder of the two files: hidden, as it is no data.
-inline constexpr const char *kNameIndexName = ".name-index";
 
 // Writes the index of the names in <root>/little-endian/ into it and into
 // <root>/big-endian/, each in its folder's byte order and naming its folder's

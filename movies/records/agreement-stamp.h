@@ -7,24 +7,9 @@
 #ifndef MOVIES_RECORDS_AGREEMENT_STAMP_H_
 #define MOVIES_RECORDS_AGREEMENT_STAMP_H_
 
-#include <sys/stat.h>
-
 #include <string>
 
-// The lines that name the two data files as they are now, by device, inode,
-// size and modification and change times: what a note about the files records,
-// and any change to a file changes.
-std::string dataFilesIdentity(const struct stat &actors, const struct stat &movies);
-
-// File times tick coarsely (every few milliseconds): a file written again in
-// the tick of its last change keeps its change time. So a note counts only when
-// it was last modified at `noteTime` in a later tick than both files last
-// changed; true then.
-bool writtenAfterDataFiles(const struct timespec &noteTime, const struct stat &actors,
-                           const struct stat &movies);
-
-// The note's name within the folder of the two files: hidden, as it is no data.
-inline constexpr const char *kAgreementStampName = ".lists-agree";
+#include "movies/records/data-folder.h"
 
 // Writes the note for <folder>/actordata and <folder>/moviedata as they are
 // now, waiting a few milliseconds if need be for the note to come after their

@@ -1,5 +1,7 @@
 #include "movies/records/movie-data.h"
 
+#include <errno.h>
+#include <string.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,12 +9,16 @@
 #include <limits>
 
 #include "movies/records/agreement-stamp.h"
+#include "movies/records/data-folder.h"
 #include "support/regular-file.h"
 
 MovieData::File::File(const std::string &path) : path_(path) {
-  std::string notOpened;
   struct stat status;
-  if (!openRegularFile(path, &fd_, &notOpened) || fstat(fd_, &status) != 0) return;
+  if (!openRegularFile(path, &fd_, &openProblem_)) return;
+  if (fstat(fd_, &status) != 0) {
+    openProblem_ = strerror(errno);
+    return;
+  }
   size_ = static_cast<uint64_t>(status.st_size);
   // An empty file cannot be mapped, and one too large for a 32-bit size is
   // left unmapped as well.
@@ -50,8 +56,9 @@ std::string MovieData::File::headerDamage(ByteOrder order) const {
 
 MovieData::MovieData(const std::string &directory, ByteOrder order)
     : order_(order),
-      actors_(directory + "/actordata"),
-      movies_(directory + "/moviedata"),
+      folder_(withoutTrailingSlashes(directory)),
+      actors_(directory + "/" + kActorFileName),
+      movies_(directory + "/" + kMovieFileName),
       records_(actors_.bytes(order), actors_.path(), movies_.bytes(order), movies_.path(),
                movies_.fd()) {
   if (agreementStamped(directory, actors_.fd(), movies_.fd())) {
@@ -66,7 +73,15 @@ MovieData::~MovieData() {
 }
 
 bool MovieData::usable(std::string *err) const {
+  ByteOrder other =
+      order_ == ByteOrder::kBigEndian ? ByteOrder::kLittleEndian : ByteOrder::kBigEndian;
+  // A count of the other byte order, read in this one, is larger than any file.
+  bool otherOrder = actors_.headerDamage(other).empty() && movies_.headerDamage(other).empty();
   *err = actors_.headerDamage(order_);
   if (err->empty()) *err = movies_.headerDamage(order_);
+  if (!err->empty() && otherOrder) {
+    *err = "Movie data of the wrong byte order: " + folder_ + " holds " + byteOrderFolder(other) +
+           " data, and this program reads " + byteOrderFolder(order_) + " data";
+  }
   return err->empty();
 }

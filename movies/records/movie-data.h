@@ -33,6 +33,9 @@ class MovieData {
     // The size from the file's status, 0 when it did not open.
     uint64_t size() const { return size_; }
     const std::string &path() const { return path_; }
+    // Why the file did not open: the system's reason, or "not a regular
+    // file"; "" when it opened.
+    const std::string &openProblem() const { return openProblem_; }
 
     // The mapped bytes, read in `order`; none when nothing is mapped (a file
     // that did not open, is empty, or is too large for 32-bit offsets).
@@ -44,6 +47,7 @@ class MovieData {
 
    private:
     std::string path_;
+    std::string openProblem_;
     int fd_ = -1;
     uint64_t size_ = 0;
     const void *map_ = nullptr;  // null when nothing is mapped
@@ -67,7 +71,9 @@ class MovieData {
   bool opened() const { return actors_.opened() && movies_.opened(); }
 
   // True when both files are mapped and their header counts fit them;
-  // otherwise false with `err` set to the first file's damage (headerDamage()).
+  // otherwise false with `err` set to what is wrong: that the folder holds
+  // data of the other byte order when both counts fit read that way (naming
+  // the folder and both orders), else the first file's damage (headerDamage()).
   bool usable(std::string *err) const;
 
   // The reader of the mapped records, with the lists' agreement as the note
@@ -76,6 +82,7 @@ class MovieData {
 
  private:
   const ByteOrder order_;
+  const std::string folder_;  // as named, without the slashes it ends in
   File actors_;
   File movies_;
   MovieRecords records_;

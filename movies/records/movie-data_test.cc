@@ -56,13 +56,24 @@ TEST_F(MovieDataTest, NamesTheFileThatIsEmptyOrWhoseHeaderDoesNotFit) {
   }
 }
 
-TEST_F(MovieDataTest, DataOfTheOtherByteOrderIsDamaged) {
+// Sound data of the other byte order is named as such, not as damage; a file
+// whose count fits neither order is damage still.
+TEST_F(MovieDataTest, NamesDataOfTheOtherByteOrder) {
+  const std::string own = byteOrderFolder(kDataByteOrder);
   ByteOrder other =
       kDataByteOrder == ByteOrder::kBigEndian ? ByteOrder::kLittleEndian : ByteOrder::kBigEndian;
+  EXPECT_EQ("Movie data of the wrong byte order: " + folder + " holds " + byteOrderFolder(other) +
+                " data, and this program reads " + own + " data",
+            damageOf([](MovieDataFiles &) {}, other));
+  std::string damage;
+  EXPECT_FALSE(MovieData(folder + "//").usable(&damage));
+  EXPECT_EQ("Movie data of the wrong byte order: " + folder + " holds " + byteOrderFolder(other) +
+                " data, and this program reads " + own + " data",
+            damage);
   EXPECT_EQ("Damaged movie data file " + folder +
                 "/actordata: its header counts 50331648 records, more than the file holds "
                 "(damaged, or data of the other byte order)",
-            damageOf([](MovieDataFiles &) {}, other));
+            damageOf([](MovieDataFiles &f) { f.movieData.resize(8); }, other));
 }
 
 // Damage met by offset is reported, and the read gives what an absent record
