@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "movies/castdb/counted.h"
 #include "movies/records/movie-data.h"
 
 namespace {
@@ -149,9 +150,8 @@ bool checkMovieData(const std::string &folder, ByteOrder order, std::string *rep
                checkRecords(actors, movies, order, false, report) &&
                checkRecords(movies, actors, order, true, report);
   if (sound) {
-    *report = folder + ": sound, " + std::to_string(actors.recordOffsets.size()) +
-              " performers and " + std::to_string(movies.recordOffsets.size()) + " films, " +
-              byteOrderFolder(order);
+    *report = folder + ": sound, " + counted(actors.recordOffsets.size(), "performer") + " and " +
+              counted(movies.recordOffsets.size(), "film") + ", " + byteOrderFolder(order);
   }
   return sound;
 }
