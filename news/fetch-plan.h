@@ -106,7 +106,8 @@ class FetchPlan {
   // The feeds, in the order of the list; called once, at the latest while the
   // last text's event is handled (until then the feeds' events wait).
   void addFeeds(const std::vector<std::string> &feeds);
-  bool feedsAdded() const { return feedsAdded_; }
+  // True when the next event waits for addFeeds.
+  bool waitsForFeeds() const { return !feedsAdded_ && feed_ < 0 && text_ >= texts_.size(); }
 
   // The request the next event waits for, unless it has been handed out: true
   // and *order; otherwise false.
