@@ -10,20 +10,17 @@
 #include <vector>
 
 #include "news-build-config.h"
-#include "news/document-source.h"
-#include "news/feed-reader.h"
-#include "news/redirect-rule.h"
+#include "news/fetch-plan.h"
+#include "news/fetch-runner.h"
 #include "news/unicode-words.h"
 #include "news/word-index.h"
 #include "support/hashset.h"
 #include "support/platform.h"
 #include "support/process-hygiene.h"
 #include "support/streamtokenizer.h"
-#include "support/url.h"
 #include "support/urlconnection.h"
 #include "support/vector.h"
 #if !TARGET_PLATFORM_SOLARIS
-#include "news/prefetcher.h"
 #include "support/thread_kestrel.h"
 #endif
 
@@ -54,39 +51,13 @@ struct rssNewsArticle {
   char *fullURL;  // owned
 };
 
-// What the indexing of feeds and articles works with.
-struct rssIndexer {
-  rssDatabase *db;
-  DocumentSource *source;  // where feeds and articles come from
-};
-
-// What one fetch does with the addresses it meets and with its last answer.
-struct FetchClient {
-  // Asked before each address, the first and every redirect target, is fetched;
-  // false ends the fetch there. NULL fetches every address.
-  bool (*shouldFetch)(const url *u, void *clientData);
-  // Given the answer that is not followed: any that is not a redirect of the
-  // rule, one without a Location, and the one past the redirect limit. address
-  // is the text that u was made from.
-  void (*handleAnswer)(const url *u, const char *address, urlconnection *urlconn, void *clientData);
-  void *clientData;
-};
-
-// Reads the lines of a configuration text; clientData is the reader's own.
-typedef void (*ConfigurationReader)(streamtokenizer *st, void *clientData);
-
 static bool ParseArguments(int argc, char *argv[], const char **feedsFileName, int *jobs,
                            bool *unicodeWords, bool *help);
 static void PrintUsage(FILE *out);
 static void rssDatabaseNew(rssDatabase *db, UnicodeWords *unicodeWords);
 static void rssDatabaseDispose(rssDatabase *db);
-static void Welcome(const char *welcomeTextURL);
-static void LoadStopWords(rssDatabase *db, const char *stopWordsURL);
-static void BuildIndices(rssDatabase *db, const char *feedsFileURL, int jobs);
+static void FetchAndIndex(rssDatabase *db, const char *feedsFileURL, int jobs);
 static void QueryIndices(rssDatabase *db);
-static void ProcessFeed(rssIndexer *indexer, const char *remoteDocumentName);
-static void PullAllNewsItems(rssIndexer *indexer, const url *u, urlconnection *urlconn);
-static void ParseArticle(rssIndexer *indexer, const char *articleTitle, const char *articleURL);
 static void ProcessResponse(rssDatabase *db, const char *word);
 static void ListTopArticles(rssIndexEntry *matchingEntry, vector *previouslySeenArticles,
                             const char *shownWord);
@@ -117,9 +88,7 @@ int main(int argc, char *argv[]) {
 #endif
   rssDatabase db;
   rssDatabaseNew(&db, unicodeWords ? &words : NULL);
-  Welcome(kWelcomeTextFile);
-  LoadStopWords(&db, kDefaultStopWordsFile);
-  BuildIndices(&db, feedsFileName, jobs);
+  FetchAndIndex(&db, feedsFileName, jobs);
   QueryIndices(&db);
   rssDatabaseDispose(&db);
   return 0;
@@ -189,100 +158,43 @@ static void rssDatabaseDispose(rssDatabase *db) {
   HashSetDispose(&db->stopWords);
 }
 
-// The address of u as messages name it, scheme prefix included.
-static std::string AddressOf(const url *u) {
-  return (u->scheme == kSchemeHttps ? kHttpsPrefix : kHttpPrefix) + std::string(u->fullName);
-}
-
-// Fetches the hop-th address of a fetch from source and follows the redirects
-// that rule names, each with a new url and connection; the connection of a
-// redirect stays open until its target has been handled.
-static void FetchFrom(DocumentSource *source, const char *address, RedirectRule rule, int hop,
-                      const FetchClient *client) {
-  url u;
-  URLNewAbsolute(&u, address);
-  if (client->shouldFetch == NULL || client->shouldFetch(&u, client->clientData)) {
-    urlconnection urlconn;
-    source->Open(hop, &u, address, &urlconn);
-    // Answered like any connection that failed; the reason goes to stderr.
-    if (urlconn.secureFailure != NULL) {
-      fprintf(stderr, "feedscan: %s%s: %s\n", kHttpsPrefix, u.fullName, urlconn.secureFailure);
-    }
-    if (IsFollowed(rule, urlconn.responseCode) && urlconn.newUrl != NULL && hop < kMaxRedirects) {
-      std::string target = RedirectTarget(address, urlconn.newUrl);
-      FetchFrom(source, target.c_str(), rule, hop + 1, client);
-    } else {
-      client->handleAnswer(&u, address, &urlconn, client->clientData);
-    }
-    // What was read before the cut, or up to a part that could not be decoded,
-    // has been used as a document that ends early.
-    const char *cut = URLConnectionCut(&urlconn);
-    if (cut != NULL) fprintf(stderr, "feedscan: %s: cut short: %s\n", AddressOf(&u).c_str(), cut);
-    const char *fault = URLConnectionDecodingFault(&urlconn);
-    if (fault != NULL) fprintf(stderr, "feedscan: %s: %s\n", AddressOf(&u).c_str(), fault);
-    URLConnectionDispose(&urlconn);
-  }
-  URLDispose(&u);
-}
-
-// One fetch from address, redirects included, as one fetch of source.
-static void Fetch(DocumentSource *source, const char *address, RedirectRule rule,
-                  const FetchClient *client) {
-  source->Begin(address);
-  FetchFrom(source, address, rule, 0, client);
-  source->End();
-}
-
-struct ConfigurationFetch {
-  const char *firstAddress;
-  ConfigurationReader reader;
-  void *clientData;
+// What the printing of the fetches' events works with.
+struct rssPrinter {
+  rssDatabase *db;
+  FetchRunner *runner;
+  bool feedListRead;
 };
 
-// An error page is read as the text, and its status named on stderr, since the
-// text is then hardly what was meant; a redirect that was not followed, or no
-// answer at all, leaves the text out.
-static void ReadConfigurationAnswer(const url *u, const char *, urlconnection *urlconn,
-                                    void *fetchData) {
-  ConfigurationFetch *fetch = static_cast<ConfigurationFetch *>(fetchData);
-  int code = urlconn->responseCode;
-  if (code == 0 || IsFollowed(kFollowAnyRedirect, code)) {
-    printf("Unable to fetch \"%s\".  Going on without it.\n", fetch->firstAddress);
-    return;
-  }
-  if (code < 200 || code > 299) {
-    fprintf(stderr, "feedscan: %s: %d%s%s\n", AddressOf(u).c_str(), code,
-            urlconn->responseMessage[0] == '\0' ? "" : " ", urlconn->responseMessage);
-  }
-  streamtokenizer st;
-  STNew(&st, urlconn->dataStream, kNewLineDelimiters, true);
-  fetch->reader(&st, fetch->clientData);
-  STDispose(&st);
+// Reads the lines of a configuration text.
+typedef void (*ConfigurationReader)(streamtokenizer *st, rssPrinter *printer);
+
+// A line of standard error about one fetched address.
+static void PrintNote(const std::string &address, const char *text) {
+  fprintf(stderr, "feedscan: %s: %s\n", address.c_str(), text);
 }
 
-// Fetches the configuration text at address and hands its non-empty lines to
-// reader; a text that cannot be fetched is reported, and reader never sees it.
-static void FetchConfigurationText(const char *address, ConfigurationReader reader,
-                                   void *clientData) {
-  ConfigurationFetch fetch = {address, reader, clientData};
-  FetchClient client = {NULL, ReadConfigurationAnswer, &fetch};
-  DirectSource direct;
-  Fetch(&direct, address, kFollowAnyRedirect, &client);
+static void PrintNotes(const std::vector<FetchNote> &notes) {
+  for (const FetchNote &note : notes) PrintNote(note.address, note.text.c_str());
 }
 
-static void PrintWelcomeLines(streamtokenizer *st, void *) {
+// What was read before the cut, or up to a part that could not be decoded, has
+// been used as a document that ends early.
+static void PrintCutAndFault(const FetchEvent &event, const urlconnection *urlconn) {
+  const char *cut = URLConnectionCut(urlconn);
+  if (cut != NULL) PrintNote(event.last.whole, (std::string("cut short: ") + cut).c_str());
+  const char *fault = URLConnectionDecodingFault(urlconn);
+  if (fault != NULL) PrintNote(event.last.whole, fault);
+}
+
+static void PrintWelcomeLines(streamtokenizer *st, rssPrinter *) {
   char line[4096];
   while (STNextToken(st, line, sizeof line)) printf("%s\n", line);
   printf("\n");
 }
 
-static void Welcome(const char *welcomeTextURL) {
-  FetchConfigurationText(welcomeTextURL, PrintWelcomeLines, NULL);
-}
-
 // With words of any script, stop words are folded as the words are.
-static void EnterStopWords(streamtokenizer *st, void *database) {
-  rssDatabase *db = static_cast<rssDatabase *>(database);
+static void EnterStopWords(streamtokenizer *st, rssPrinter *printer) {
+  rssDatabase *db = printer->db;
   char line[4096];
   while (STNextToken(st, line, sizeof line)) {
     char *stopWord =
@@ -291,122 +203,55 @@ static void EnterStopWords(streamtokenizer *st, void *database) {
   }
 }
 
-static void LoadStopWords(rssDatabase *db, const char *stopWordsURL) {
-  FetchConfigurationText(stopWordsURL, EnterStopWords, db);
-}
-
-// The feed list as read: the feed addresses in order.
-struct FeedList {
-  bool read;
-  std::vector<std::string> feeds;
-};
-
 // Each feed is named by the rest of a line after its first colon and blanks.
-static void ReadFeedList(streamtokenizer *st, void *feedList) {
-  FeedList *list = static_cast<FeedList *>(feedList);
-  list->read = true;
+static void ReadFeedList(streamtokenizer *st, rssPrinter *printer) {
+  printer->feedListRead = true;
+  std::vector<std::string> feeds;
   char remoteFileName[2048];
   while (STSkipUntil(st, ":") != EOF) {
     STSkipOver(st, ": ");
-    if (STNextToken(st, remoteFileName, sizeof remoteFileName)) {
-      list->feeds.push_back(remoteFileName);
+    if (STNextToken(st, remoteFileName, sizeof remoteFileName)) feeds.push_back(remoteFileName);
+  }
+  printer->runner->addFeeds(feeds);
+}
+
+// The configuration texts in the order they are handled, the feed list last.
+static const ConfigurationReader kConfigurationReaders[] = {PrintWelcomeLines, EnterStopWords,
+                                                            ReadFeedList};
+
+// An error page is read as the text, and its status named on stderr, since the
+// text is then hardly what was meant; a redirect that was not followed, or no
+// answer at all, leaves the text out.
+static void ReadConfigurationText(rssPrinter *printer, const FetchEvent &event) {
+  urlconnection *urlconn = printer->runner->open(event);
+  int code = event.code;
+  if (!FetchPlan::bodyIsRead(FetchKind::kText, code)) {
+    printf("Unable to fetch \"%s\".  Going on without it.\n", event.firstAddress.c_str());
+  } else {
+    if (code < 200 || code > 299) {
+      fprintf(stderr, "feedscan: %s: %d%s%s\n", event.last.whole.c_str(), code,
+              event.message.empty() ? "" : " ", event.message.c_str());
+    }
+    if (urlconn->dataStream != NULL) {
+      streamtokenizer st;
+      STNew(&st, urlconn->dataStream, kNewLineDelimiters, true);
+      kConfigurationReaders[event.text](&st, printer);
+      STDispose(&st);
     }
   }
+  PrintCutAndFault(event, urlconn);
 }
 
-static void ProcessFeeds(rssIndexer *indexer, const std::vector<std::string> *feeds) {
-  for (const std::string &feed : *feeds) ProcessFeed(indexer, feed.c_str());
-}
-
-#if !TARGET_PLATFORM_SOLARIS
-static void RunFetcher(Prefetcher *prefetcher) { prefetcher->RunFetcher(); }
-
-static void IndexThenFinish(rssIndexer *indexer, const std::vector<std::string> *feeds,
-                            Prefetcher *prefetcher) {
-  ProcessFeeds(indexer, feeds);
-  prefetcher->Finish();
-}
-
-// The tests' copy can slow the fetching threads down at every hand-over, so
-// that a wrong order shows (FEEDSCAN_HAND_OVER_DELAY_US, the longest pause).
-static void SetTestSeams() {
-  const char *delay = NEWS_TEST_SEAMS ? getenv("FEEDSCAN_HAND_OVER_DELAY_US") : NULL;
-  if (delay != NULL) Prefetcher::DelayHandOversForTesting(atoi(delay));
-}
-
-// The thread package waits for its threads only in RunAllThreads, so the
-// indexing runs in a thread of its own beside the fetchers.
-static void IndexFetchingAhead(rssDatabase *db, const std::vector<std::string> *feeds, int jobs) {
-  SetTestSeams();
-  Prefetcher prefetcher(*feeds, jobs);
-  rssIndexer indexer = {db, &prefetcher};
-  for (int i = 0; i < jobs; i++) {
-    ThreadNew("Fetcher", AsThreadFunction(RunFetcher), 1, &prefetcher);
-  }
-  ThreadNew("Indexer", AsThreadFunction(IndexThenFinish), 3, &indexer, feeds, &prefetcher);
-  RunAllThreads();
-}
-#endif
-
-// Indexes the feeds in the order of the list; with more than one job, the
-// documents are fetched ahead by that many threads, and the output is the same.
-// The Solaris build has no threads and fetches one at a time.
-static void IndexFeeds(rssDatabase *db, const std::vector<std::string> *feeds,
-                       [[maybe_unused]] int jobs) {
-#if !TARGET_PLATFORM_SOLARIS
-  if (jobs > 1 && !feeds->empty()) {
-    IndexFetchingAhead(db, feeds, jobs);
-    return;
-  }
-#endif
-  DirectSource direct;
-  rssIndexer indexer = {db, &direct};
-  ProcessFeeds(&indexer, feeds);
-}
-
-static void BuildIndices(rssDatabase *db, const char *feedsFileURL, int jobs) {
-  FeedList list;
-  list.read = false;
-  FetchConfigurationText(feedsFileURL, ReadFeedList, &list);
-  if (!list.read) return;
-  IndexFeeds(db, &list.feeds, jobs);
-  printf("\n");
-}
-
-// Any answer but 200 that is not followed is reported, and the feed skipped.
-static void HandleFeedAnswer(const url *u, const char *, urlconnection *urlconn, void *indexer) {
-  int code = urlconn->responseCode;
-  if (code == 0) {
-    printf("Unable to connect to \"%s\".  Ignoring...", u->serverName);
-  } else if (code == 200) {
-    PullAllNewsItems(static_cast<rssIndexer *>(indexer), u, urlconn);
-  } else {
+// Any answer but 200 that is not followed is reported, and the feed skipped;
+// a 200's items come as events of their own.
+static void PrintFeedAnswer(const FetchEvent &event) {
+  if (event.code == 0) {
+    printf("Unable to connect to \"%s\".  Ignoring...", event.last.server.c_str());
+  } else if (event.code != 200) {
     printf(
         "Connection to \"%s\" was established, but unable to retrieve \"%s\". "
         "[response code: %d, response message:\"%s\"]\n",
-        u->serverName, u->fileName, code, urlconn->responseMessage);
-  }
-}
-
-static void ProcessFeed(rssIndexer *indexer, const char *remoteDocumentName) {
-  FetchClient client = {NULL, HandleFeedAnswer, indexer};
-  Fetch(indexer->source, remoteDocumentName, kFollowMovedOrFound, &client);
-}
-
-static void IndexItem(const char *title, const char *link, void *indexer) {
-  ParseArticle(static_cast<rssIndexer *>(indexer), title, link);
-}
-
-// Each item of the feed is indexed at its end tag, while the feed is read; a
-// feed that gives fewer items than it holds, or none, says why. A body that was
-// cut or could not be decoded says so once its fetch ends, which explains the
-// items it lacks better than the error where the text stops.
-static void PullAllNewsItems(rssIndexer *indexer, const url *u, urlconnection *urlconn) {
-  std::string reason;
-  if (!ReadFeedItems(urlconn->dataStream, urlconn->contentCharset, u, IndexItem, indexer,
-                     &reason) &&
-      URLConnectionCut(urlconn) == NULL && URLConnectionDecodingFault(urlconn) == NULL) {
-    fprintf(stderr, "feedscan: %s: %s\n", AddressOf(u).c_str(), reason.c_str());
+        event.last.server.c_str(), event.last.fileName.c_str(), event.code, event.message.c_str());
   }
 }
 
@@ -417,73 +262,106 @@ static void NewsArticleClone(rssNewsArticle *article, const char *title, const c
   article->fullURL = strdup(fullURL);
 }
 
-// The same article: same title and server, or same address; case-blind.
-static int NewsArticleCompare(const void *elem1, const void *elem2) {
-  const rssNewsArticle *one = static_cast<const rssNewsArticle *>(elem1);
-  const rssNewsArticle *other = static_cast<const rssNewsArticle *>(elem2);
-  if (StringCompare(&one->title, &other->title) == 0 &&
-      StringCompare(&one->server, &other->server) == 0) {
-    return 0;
-  }
-  return StringCompare(&one->fullURL, &other->fullURL);
-}
-
-// The item being indexed, at whichever address it has reached.
-struct ArticleFetch {
-  rssDatabase *db;
-  const char *articleTitle;
-};
-
-// False, after saying so, when an article like this one was indexed before.
-static bool ArticleIsNew(const url *u, void *fetchData) {
-  ArticleFetch *fetch = static_cast<ArticleFetch *>(fetchData);
-  rssNewsArticle key = {const_cast<char *>(fetch->articleTitle), u->serverName, u->fullName};
-  if (VectorSearch(&fetch->db->previouslySeenArticles, &key, NewsArticleCompare, 0, false) ==
-      kNotFound) {
-    return true;
-  }
-  printf("[Ignoring \"%s\": we've seen it before.]\n", fetch->articleTitle);
-  return false;
-}
-
-// An article is remembered only once it answers 200, so a failed one is tried
-// again if another item names it.
-static void HandleArticleAnswer(const url *u, const char *articleURL, urlconnection *urlconn,
-                                void *fetchData) {
-  ArticleFetch *fetch = static_cast<ArticleFetch *>(fetchData);
-  rssDatabase *db = fetch->db;
-  int code = urlconn->responseCode;
-  if (code == 0) {
-    printf("Unable to connect to \"%s\".  Domain name or IP address is nonexistent.\n", articleURL);
-  } else if (code == 200) {
-    printf("[%s] Indexing \"%s\"\n", u->serverName, fetch->articleTitle);
+// An article answered 200 is remembered, then its body scanned into the index;
+// one that failed is not, so that it is tried again if another item names it.
+static void IndexArticle(rssPrinter *printer, const FetchEvent &event) {
+  rssDatabase *db = printer->db;
+  urlconnection *urlconn = printer->runner->open(event);
+  const char *server = event.last.server.c_str();
+  const char *title = event.title.c_str();
+  if (event.code == 0) {
+    printf("Unable to connect to \"%s\".  Domain name or IP address is nonexistent.\n",
+           event.last.text.c_str());
+  } else if (event.code == 200) {
+    printf("[%s] Indexing \"%s\"\n", server, title);
     rssNewsArticle article;
-    NewsArticleClone(&article, fetch->articleTitle, u->serverName, u->fullName);
+    NewsArticleClone(&article, title, server, event.last.fullName.c_str());
     VectorAppend(&db->previouslySeenArticles, &article);
     int articleID = VectorLength(&db->previouslySeenArticles) - 1;
-    // Only this thread reads the body, and the scanner takes it a character at a
-    // time: stdio's locking would cost more than the scanning itself.
-    __fsetlocking(urlconn->dataStream, FSETLOCKING_BYCALLER);
-    streamtokenizer st;
-    STNew(&st, urlconn->dataStream, kTextDelimiters, false);
-    if (db->unicodeWords == NULL) {
-      ScanArticle(&st, articleID, &db->indices, &db->stopWords);
-    } else {
-      ScanArticleWords(&st, articleID, &db->indices, &db->stopWords, db->unicodeWords);
+    if (urlconn->dataStream != NULL) {
+      // Only this thread reads the body, and the scanner takes it a character
+      // at a time: stdio's locking would cost more than the scanning itself.
+      __fsetlocking(urlconn->dataStream, FSETLOCKING_BYCALLER);
+      streamtokenizer st;
+      STNew(&st, urlconn->dataStream, kTextDelimiters, false);
+      if (db->unicodeWords == NULL) {
+        ScanArticle(&st, articleID, &db->indices, &db->stopWords);
+      } else {
+        ScanArticleWords(&st, articleID, &db->indices, &db->stopWords, db->unicodeWords);
+      }
+      STDispose(&st);
     }
-    STDispose(&st);
   } else {
-    printf("Unable to pull \"%s\" from \"%s\". [Response code: %d] Punting...\n",
-           fetch->articleTitle, u->serverName, code);
+    printf("Unable to pull \"%s\" from \"%s\". [Response code: %d] Punting...\n", title, server,
+           event.code);
+  }
+  PrintCutAndFault(event, urlconn);
+}
+
+// Prints one event of the fetching, in the order of one fetch at a time.
+static void PrintEvent(rssPrinter *printer, const FetchEvent &event) {
+  PrintNotes(event.before);
+  switch (event.kind) {
+    case FetchEventKind::kText:
+      ReadConfigurationText(printer, event);
+      break;
+    case FetchEventKind::kFeed:
+      PrintFeedAnswer(event);
+      break;
+    case FetchEventKind::kFeedEnd:
+      break;
+    case FetchEventKind::kSeenBefore:
+      printf("[Ignoring \"%s\": we've seen it before.]\n", event.title.c_str());
+      break;
+    case FetchEventKind::kArticle:
+      IndexArticle(printer, event);
+      break;
+  }
+  PrintNotes(event.after);
+}
+
+static void PrintEvents(rssPrinter *printer) {
+  FetchEvent event;
+  while (printer->runner->next(&event)) {
+    PrintEvent(printer, event);
+    printer->runner->close(event);
   }
 }
 
-// Indexes one item unless an article like it was indexed before; every address
-// it is redirected to is checked again.
-static void ParseArticle(rssIndexer *indexer, const char *articleTitle, const char *articleURL) {
-  ArticleFetch fetch = {indexer->db, articleTitle};
-  FetchClient client = {ArticleIsNew, HandleArticleAnswer, &fetch};
-  Fetch(indexer->source, articleURL, kFollowMovedOrFound, &client);
+#if !TARGET_PLATFORM_SOLARIS
+static void RunWorker(FetchRunner *runner) { runner->work(); }
+
+// The tests' copy can slow the workers down wherever they hand work over, so
+// that a wrong order shows (FEEDSCAN_HAND_OVER_DELAY_US, the longest pause).
+static void SetTestSeams() {
+  const char *delay = NEWS_TEST_SEAMS ? getenv("FEEDSCAN_HAND_OVER_DELAY_US") : NULL;
+  if (delay != NULL) FetchRunner::delayHandOversForTesting(atoi(delay));
+}
+#endif
+
+// Fetches the configuration texts, then every feed and article, printing as
+// the one-at-a-time run does. With more than one job the documents are fetched
+// ahead by that many workers, and the thread package waits for its threads
+// only in RunAllThreads, so the printing runs in a thread of its own beside
+// them. The Solaris build has no threads and fetches one at a time.
+static void FetchAndIndex(rssDatabase *db, const char *feedsFileURL, [[maybe_unused]] int jobs) {
+  NetworkFetcher fetcher;
+  int workers = kSolarisBuild || jobs == 1 ? 0 : jobs;
+  FetchRunner runner({kWelcomeTextFile, kDefaultStopWordsFile, feedsFileURL}, &fetcher, workers);
+  rssPrinter printer = {db, &runner, false};
+#if !TARGET_PLATFORM_SOLARIS
+  if (workers > 0) {
+    SetTestSeams();
+    for (int i = 0; i < workers; i++) ThreadNew("Fetcher", AsThreadFunction(RunWorker), 1, &runner);
+    ThreadNew("Printer", AsThreadFunction(PrintEvents), 1, &printer);
+    RunAllThreads();
+  } else {
+    PrintEvents(&printer);
+  }
+#else
+  PrintEvents(&printer);
+#endif
+  if (printer.feedListRead) printf("\n");
 }
 
 // Reads one whole line without its line feed into *line (grown as needed); false

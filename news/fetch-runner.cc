@@ -1,9 +1,12 @@
 #include "news/fetch-runner.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "news/feed-reader.h"
@@ -47,6 +50,18 @@ constexpr size_t kBlockBytes = 64 << 10;
 
 size_t BlockBytes(size_t blocksBefore) {
   return blocksBefore == 0 ? kFirstBlockBytes : kBlockBytes;
+}
+
+std::atomic<int> gHandOverDelayMicros{0};
+
+// The test seam's pause; nothing unless a test set a delay.
+void PauseForTesting() {
+  int most = gHandOverDelayMicros;
+  if (most <= 0) return;
+  thread_local unsigned int seed = static_cast<unsigned int>(time(NULL)) ^
+                                   static_cast<unsigned int>(reinterpret_cast<uintptr_t>(&seed));
+  timespec pause = {0, static_cast<long>(rand_r(&seed) % (most + 1)) * 1000L};
+  nanosleep(&pause, NULL);
 }
 
 FetchAnswer HeadOf(const urlconnection &connection) {
@@ -119,6 +134,8 @@ FetchRunner::FetchRunner(const std::vector<std::string> &texts, Fetcher *fetcher
       budgetBytes_(budgetBytes),
       plan_(texts) {}
 
+void FetchRunner::delayHandOversForTesting(int maxMicros) { gHandOverDelayMicros = maxMicros; }
+
 FetchRunner::~FetchRunner() {
   for (auto &entry : held_) URLConnectionDispose(&entry.second->connection);
 }
@@ -169,6 +186,7 @@ void FetchRunner::fetch(const FetchOrder &order, bool live) {
     fclose(connection.dataStream);
     connection.dataStream = NULL;
   }
+  if (!live) PauseForTesting();
   Lock lock(mutex_);
   plan_.answer(order.id, std::move(head));
   changed_.notify_all();
@@ -179,6 +197,7 @@ void FetchRunner::fetch(const FetchOrder &order, bool live) {
   // The plan goes on from the header while the body comes in.
   lock.unlock();
   if (!readBody(held)) return;
+  PauseForTesting();
   lock.lock();
   held->bodyHeld = true;
   held->state = HeldState::kIn;
@@ -196,11 +215,17 @@ bool FetchRunner::readBody(Held *held) {
       size_t blockBytes = BlockBytes(body.size());
       Lock lock(mutex_);
       held->workerWaits = true;
-      while (budgetUsed_ + blockBytes > budgetBytes_ && held->state != HeldState::kTaken &&
-             !finished_) {
+      auto mustWait = [this, held, blockBytes] {
+        return budgetUsed_ + blockBytes > budgetBytes_ && held->state != HeldState::kTaken &&
+               !finished_;
+      };
+      while (mustWait()) {
         held->state = HeldState::kPaused;
         changed_.notify_all();
-        changed_.wait(lock);
+        lock.unlock();
+        PauseForTesting();
+        lock.lock();
+        if (mustWait()) changed_.wait(lock);
       }
       held->workerWaits = false;
       if (held->state == HeldState::kTaken || finished_) {
@@ -306,6 +331,7 @@ void FetchRunner::work() {
     bool room = budgetUsed_ + kFirstBlockBytes <= budgetBytes_;
     if (plan_.takeAny(&order, room ? articlesAhead_ : 0)) {
       lock.unlock();
+      PauseForTesting();
       fetch(order, false);
       lock.lock();
       continue;

@@ -69,6 +69,11 @@ class FetchRunner {
   // The body of each worker: returns once next() has returned false.
   void work();
 
+  // Test seam: each worker pauses up to maxMicros, at random, wherever it hands
+  // work over (after taking a request, after the header, after the body, while
+  // it waits for room), so that a wrong order of hand-over shows. 0: none.
+  static void delayHandOversForTesting(int maxMicros);
+
   struct Held;
 
  private:
