@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,9 +34,18 @@ class FakeDesk : public Fetcher {
   std::atomic<long> sent{0};
   std::atomic<long> read{0};
   std::atomic<long> mostUnread{0};
+  std::mutex logLock;
+  std::vector<std::string> log;  // "ask <request>", and "end <request>" at a body's end
+
+  void note(const std::string &line) {
+    std::lock_guard<std::mutex> hold(logLock);
+    log.push_back(line);
+  }
 
   void open(const std::string &address, urlconnection *urlconn) override {
-    auto it = pages.find(ParseFetchAddress(address).whole);
+    std::string request = ParseFetchAddress(address).whole;
+    note("ask " + request);
+    auto it = pages.find(request);
     Page page = it == pages.end() ? Page{404, "", "", 0} : it->second;
     // Only the answers that keep the client waiting count.
     if (page.delayMillis > 0) {
@@ -50,7 +60,7 @@ class FakeDesk : public Fetcher {
     urlconn->responseCode = page.code;
     urlconn->responseMessage = strdup(page.code == 200 ? "OK" : "Other");
     if (!page.location.empty()) urlconn->newUrl = strdup(page.location.c_str());
-    Body *body = new Body{this, page.body, 0};
+    Body *body = new Body{this, request, page.body, 0};
     cookie_io_functions_t functions = {ReadBody, NULL, NULL, CloseBody};
     urlconn->dataStream = fopencookie(body, "r", functions);
   }
@@ -61,6 +71,7 @@ class FakeDesk : public Fetcher {
  private:
   struct Body {
     FakeDesk *desk;
+    std::string request;
     std::string text;
     size_t at;
   };
@@ -68,6 +79,7 @@ class FakeDesk : public Fetcher {
   static ssize_t ReadBody(void *cookie, char *buffer, size_t size) {
     Body *body = static_cast<Body *>(cookie);
     size_t count = std::min(size, body->text.size() - body->at);
+    if (count == 0 && size > 0) body->desk->note("end " + body->request);
     memcpy(buffer, body->text.data() + body->at, count);
     body->at += count;
     long unread = (body->desk->sent += static_cast<long>(count)) - body->desk->read;
@@ -159,8 +171,16 @@ TEST(FetchRunnerTest, AnyNumberOfWorkersGivesTheEventsOfTheDirectRun) {
   EXPECT_EQ(direct[5], "3 [Three] h/3 0");
   for (int workers : {1, 3, 16}) {
     for (size_t budget : {FetchRunner::kBudgetBytes, static_cast<size_t>(100000)}) {
+      desk.log.clear();
       EXPECT_EQ(RunWithWorkers(&desk, feeds, workers, budget), direct)
           << workers << " workers, a budget of " << budget;
+      // A feed is read to its end before any of its articles is asked for, so
+      // that its time limit counts only the server's time.
+      auto asked = [&desk](const std::string &line) {
+        return std::find(desk.log.begin(), desk.log.end(), line) - desk.log.begin();
+      };
+      EXPECT_LT(asked("end http://h/f0b.xml"), asked("ask http://h/1"));
+      EXPECT_LT(asked("end http://h/f1.xml"), asked("ask http://h/6"));
     }
   }
 }
