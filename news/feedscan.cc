@@ -344,7 +344,7 @@ static void SetTestSeams() {
 // ahead by that many workers, and the thread package waits for its threads
 // only in RunAllThreads, so the printing runs in a thread of its own beside
 // them. The Solaris build has no threads and fetches one at a time.
-static void FetchAndIndex(rssDatabase *db, const char *feedsFileURL, [[maybe_unused]] int jobs) {
+static void FetchAndIndex(rssDatabase *db, const char *feedsFileURL, int jobs) {
   NetworkFetcher fetcher;
   int workers = kSolarisBuild || jobs == 1 ? 0 : jobs;
   FetchRunner runner({kWelcomeTextFile, kDefaultStopWordsFile, feedsFileURL}, &fetcher, workers);
