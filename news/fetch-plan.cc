@@ -243,6 +243,7 @@ void FetchPlan::finishEvent(const Unit &unit, size_t lastHop, FetchEvent *event)
   event->title = unit.title;
   event->firstAddress = unit.hops[0].address.text;
   event->last = unit.hops[lastHop].address;
+  event->redirects = lastHop;
   size_t answered = event->answer == kNoAnswer ? lastHop : lastHop + 1;
   for (size_t hop = 0; hop < answered; hop++) {
     size_t id = unit.hops[hop].answer;

@@ -91,7 +91,8 @@ struct FetchEvent {
   FetchAddress last;  // of the last answer, or where the article was seen
   int code = 0;
   std::string message;
-  size_t answer = kNoAnswer;      // whose connection the printer reads (texts, articles)
+  size_t answer = kNoAnswer;      // whose connection the printer may open
+  size_t redirects = 0;           // followed before the last answer
   std::vector<size_t> spent;      // the answers before it, no longer wanted
   std::vector<FetchNote> before;  // to print before handling the answer
   std::vector<FetchNote> after;   // to print after it, and after its own cut

@@ -62,8 +62,9 @@ std::string Line(const FetchEvent &event, const std::string &answered) {
   static const char *kinds[] = {"text", "feed", "feed-end", "seen", "article"};
   return std::string(kinds[static_cast<int>(event.kind)]) + " " + std::to_string(event.text) +
          " [" + event.title + "] " + event.firstAddress + " -> " + event.last.text + " (" +
-         event.last.whole + ") " + std::to_string(event.code) + " " + event.message + " <" +
-         answered + ">" + Notes(event.before) + " |" + Notes(event.after);
+         event.last.whole + ") " + std::to_string(event.redirects) + " " +
+         std::to_string(event.code) + " " + event.message + " <" + answered + ">" +
+         Notes(event.before) + " |" + Notes(event.after);
 }
 
 struct Transcript {
@@ -152,6 +153,7 @@ class LiteralRun {
     if (kind == FetchKind::kArticle && isSeen(title, parsed)) {
       event->kind = FetchEventKind::kSeenBefore;
       event->last = parsed;
+      event->redirects = static_cast<size_t>(hop);
       return FetchAnswer();
     }
     FetchAnswer answer = desk_.ask(address);
@@ -165,6 +167,7 @@ class LiteralRun {
     } else {
       event->last = parsed;
       event->code = answer.code;
+      event->redirects = static_cast<size_t>(hop);
       event->message = answer.message;
       *answered = parsed.whole;
       return answer;

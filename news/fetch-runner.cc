@@ -178,7 +178,6 @@ void FetchRunner::fetch(const FetchOrder &order, bool live) {
       head.cut = read.cut;
       head.fault = read.fault;
     }
-    URLConnectionDispose(&connection);
   }
   bool bodyRead = order.kind != FetchKind::kFeed && connection.dataStream != NULL &&
                   FetchPlan::bodyIsRead(order.kind, connection.responseCode);

@@ -60,8 +60,8 @@ class FetchRunner {
   // not given to addFeeds by the time its event has been handled names none.
   bool next(FetchEvent *event);
   void addFeeds(const std::vector<std::string> &feeds);
-  // The connection of event's answer, its body from the start; the runner's
-  // until close(event).
+  // The connection of event's answer, its body from the start (a feed's
+  // header alone: its items are the plan's); the runner's until close(event).
   urlconnection *open(const FetchEvent &event);
   // Lets go of event's answers, and of those it names as spent.
   void close(const FetchEvent &event);
