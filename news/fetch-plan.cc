@@ -40,8 +40,20 @@ FetchAddress ParseFetchAddress(const std::string &text) {
 
 struct PlannedHop {
   FetchAddress address;
+  std::string titleOnServer;  // an article's folded title and server, as recorded
   size_t answer = kNoAnswer;
 };
+
+namespace {
+
+PlannedHop NewHop(const std::string &address, const std::string &foldedTitle) {
+  PlannedHop hop;
+  hop.address = ParseFetchAddress(address);
+  hop.titleOnServer = TitleOnServer(foldedTitle, hop.address.foldedServer);
+  return hop;
+}
+
+}  // namespace
 
 // One fetch of the one-at-a-time run: a text, a feed or an article, from its
 // first address through the redirects it follows.
@@ -80,7 +92,7 @@ std::unique_ptr<FetchPlan::Unit> NewUnit(FetchKind kind, const std::string &addr
   unit->kind = kind;
   unit->title = title;
   unit->foldedTitle = Folded(title);
-  unit->hops.push_back(PlannedHop{ParseFetchAddress(address), kNoAnswer});
+  unit->hops.push_back(NewHop(address, unit->foldedTitle));
   return unit;
 }
 
@@ -146,7 +158,7 @@ void FetchPlan::extend(Unit *unit) {
   if (followed(*unit, last)) {
     std::string target =
         RedirectTarget(unit->hops[last].address.text.c_str(), answer.head.location.c_str());
-    unit->hops.push_back(PlannedHop{ParseFetchAddress(target), kNoAnswer});
+    unit->hops.push_back(NewHop(target, unit->foldedTitle));
     return;
   }
   if (unit->kind != FetchKind::kFeed) return;
@@ -226,14 +238,14 @@ void FetchPlan::forget(size_t id) {
   }
 }
 
-bool FetchPlan::seen(const Unit &unit, const FetchAddress &address) const {
-  return recordedNames_.count(address.foldedFullName) != 0 ||
-         recordedTitles_.count(TitleOnServer(unit.foldedTitle, address.foldedServer)) != 0;
+bool FetchPlan::seen(const PlannedHop &hop) const {
+  return recordedNames_.count(hop.address.foldedFullName) != 0 ||
+         recordedTitles_.count(hop.titleOnServer) != 0;
 }
 
-void FetchPlan::record(const Unit &unit, const FetchAddress &address) {
-  recordedNames_.insert(address.foldedFullName);
-  recordedTitles_.insert(TitleOnServer(unit.foldedTitle, address.foldedServer));
+void FetchPlan::record(const PlannedHop &hop) {
+  recordedNames_.insert(hop.address.foldedFullName);
+  recordedTitles_.insert(hop.titleOnServer);
 }
 
 // Fills what the unit's hops before lastHop leave to the event (their notes, in
@@ -286,7 +298,7 @@ bool FetchPlan::nextEvent(FetchEvent *out) {
       return true;
     }
     for (;;) {
-      if (unit->kind == FetchKind::kArticle && seen(*unit, unit->hops[hop_].address)) {
+      if (unit->kind == FetchKind::kArticle && seen(unit->hops[hop_])) {
         *out = FetchEvent();
         out->kind = FetchEventKind::kSeenBefore;
         finishEvent(*unit, hop_, out);
@@ -312,7 +324,7 @@ bool FetchPlan::nextEvent(FetchEvent *out) {
       out->text = text_;
     } else if (unit->kind == FetchKind::kArticle) {
       out->kind = FetchEventKind::kArticle;
-      if (head.code == 200) record(*unit, unit->hops[hop_].address);
+      if (head.code == 200) record(unit->hops[hop_]);
     } else {
       out->kind = FetchEventKind::kFeed;
       std::vector<FetchNote> &notes = feeds_[unit->feed]->endNotes;
@@ -374,10 +386,11 @@ bool FetchPlan::takeAny(FetchOrder *order, size_t articlesAhead) {
 // keeping what the earlier ones may still change: the titles and full names of
 // those without an outcome, and what those answered 200 will record.
 bool FetchPlan::takeArticleAhead(FetchOrder *order, size_t articlesAhead) {
-  std::unordered_set<std::string> openTitles;
-  std::unordered_set<std::string> openNames;
-  std::unordered_set<std::string> comingTitles;
-  std::unordered_set<std::string> comingNames;
+  // Kept between calls for their buckets: the walk runs for every request.
+  openTitles_.clear();
+  openNames_.clear();
+  comingTitles_.clear();
+  comingNames_.clear();
   Unit *cursor = cursorUnit();
   size_t visited = 0;
   for (size_t f = feed_ < 0 ? 0 : static_cast<size_t>(feed_); f < feeds_.size(); f++) {
@@ -395,26 +408,25 @@ bool FetchPlan::takeArticleAhead(FetchOrder *order, size_t articlesAhead) {
           const Answer &answer = *answers_.at(hop.answer);
           if (answer.in) {
             if (answer.head.code == 200) {
-              comingNames.insert(hop.address.foldedFullName);
-              comingTitles.insert(TitleOnServer(unit->foldedTitle, hop.address.foldedServer));
+              comingNames_.insert(hop.address.foldedFullName);
+              comingTitles_.insert(hop.titleOnServer);
             }
             break;
           }
           open = true;
         }
-        if (!open &&
-            (seen(*unit, hop.address) || comingNames.count(hop.address.foldedFullName) != 0 ||
-             comingTitles.count(TitleOnServer(unit->foldedTitle, hop.address.foldedServer)) != 0)) {
+        if (!open && (seen(hop) || comingNames_.count(hop.address.foldedFullName) != 0 ||
+                      comingTitles_.count(hop.titleOnServer) != 0)) {
           break;
         }
-        if (!open && openTitles.count(unit->foldedTitle) == 0 &&
-            openNames.count(hop.address.foldedFullName) == 0) {
+        if (!open && openTitles_.count(unit->foldedTitle) == 0 &&
+            openNames_.count(hop.address.foldedFullName) == 0) {
           if (claim(unit, last)) continue;
           handOut(request(unit, last), order);
           return true;
         }
-        openTitles.insert(unit->foldedTitle);
-        for (const PlannedHop &each : unit->hops) openNames.insert(each.address.foldedFullName);
+        openTitles_.insert(unit->foldedTitle);
+        for (const PlannedHop &each : unit->hops) openNames_.insert(each.address.foldedFullName);
         break;
       }
     }

@@ -24,6 +24,8 @@
 #include <unordered_set>
 #include <vector>
 
+struct PlannedHop;
+
 enum class FetchKind { kText, kFeed, kArticle };
 
 // An address, parsed once, with what the messages and the seen-before rule take
@@ -146,8 +148,8 @@ class FetchPlan {
   void revoke(Unit *unit, size_t hop);
   size_t request(Unit *unit, size_t hop);
   void forget(size_t id);
-  bool seen(const Unit &unit, const FetchAddress &address) const;
-  void record(const Unit &unit, const FetchAddress &address);
+  bool seen(const PlannedHop &hop) const;
+  void record(const PlannedHop &hop);
   void finishEvent(const Unit &unit, size_t lastHop, FetchEvent *event);
   bool takeForUnit(Unit *unit, FetchOrder *order);
   bool takeArticleAhead(FetchOrder *order, size_t articlesAhead);
@@ -170,6 +172,11 @@ class FetchPlan {
   // folded): their full names, and their titles each with its server.
   std::unordered_set<std::string> recordedNames_;
   std::unordered_set<std::string> recordedTitles_;
+  // The walk ahead's: what the articles it has passed may still record, or will.
+  std::unordered_set<std::string> openTitles_;
+  std::unordered_set<std::string> openNames_;
+  std::unordered_set<std::string> comingTitles_;
+  std::unordered_set<std::string> comingNames_;
 };
 
 #endif  // NEWS_FETCH_PLAN_H_

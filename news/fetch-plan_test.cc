@@ -445,7 +445,12 @@ TEST(FetchPlanTest, AddsManyDistinctArticlesQuickly) {
   double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   EXPECT_TRUE(plan.done());
   EXPECT_EQ(indexed, kArticles);
+  // A sanitizer's checks cost more than the lookups they watch.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   EXPECT_LT(seconds, 1.0);
+#else
+  (void)seconds;
+#endif
 }
 
 }  // namespace
