@@ -168,7 +168,8 @@ struct rssPrinter {
 // Reads the lines of a configuration text.
 typedef void (*ConfigurationReader)(streamtokenizer *st, rssPrinter *printer);
 
-// A line of standard error about one fetched address.
+// A line of standard error about one fetched address: every such line is
+// printed here.
 static void PrintNote(const std::string &address, const char *text) {
   fprintf(stderr, "feedscan: %s: %s\n", address.c_str(), text);
 }
@@ -229,8 +230,9 @@ static void ReadConfigurationText(rssPrinter *printer, const FetchEvent &event) 
     printf("Unable to fetch \"%s\".  Going on without it.\n", event.firstAddress.c_str());
   } else {
     if (code < 200 || code > 299) {
-      fprintf(stderr, "feedscan: %s: %d%s%s\n", event.last.whole.c_str(), code,
-              event.message.empty() ? "" : " ", event.message.c_str());
+      std::string status = std::to_string(code);
+      if (!event.message.empty()) status += " " + event.message;
+      PrintNote(event.last.whole, status.c_str());
     }
     if (urlconn->dataStream != NULL) {
       streamtokenizer st;
