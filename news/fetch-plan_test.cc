@@ -2,17 +2,15 @@
 
 #include <strings.h>
 
-#include <algorithm>
-#include <chrono>
 #include <ctime>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "news/redirect-rule.h"
-#include "support/url.h"
 
 namespace {
 
