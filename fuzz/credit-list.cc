@@ -1,6 +1,7 @@
-// castdb's credits-list reader: any bytes as the list. What it accepts must hold
-// exactly the performers and credits the lines name, and read back exactly once
-// written as data files.
+// castdb's credits-list reader: any bytes as the list. What it accepts must be
+// UTF-8, hold exactly the performers and credits the lines name (after a
+// byte-order mark, which is skipped), and read back exactly once written as
+// data files.
 #include "movies/castdb/credit-list.h"
 
 #include <stddef.h>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "fuzz/fuzz-support.h"
 #include "fuzz/movie-readback.h"
@@ -42,11 +44,16 @@ void listedCredits(const std::string &text, std::set<std::string> *performers,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  const std::string text(reinterpret_cast<const char *>(data), size);
-  std::istringstream in(text);
+  std::string text(reinterpret_cast<const char *>(data), size);
+  // A compressed list is read through gzip, which the plain reading below is not.
+  if (text.compare(0, 2, "\x1f\x8b") == 0) return 0;
+  const std::string path = scratchFolder() + "/list.tsv";
+  writeScratchFile(path, data, size);
   MovieCredits credits;
-  std::string problem;
-  if (!readCreditList(in, "input", &credits, &problem)) return 0;
+  std::vector<std::string> problems;
+  if (!readCreditList(path, &credits, &problems)) return 0;
+  if (!fuzzIsUtf8(text)) fuzzFault("a list that is not UTF-8 is accepted");
+  if (text.compare(0, 3, "\xef\xbb\xbf") == 0) text.erase(0, 3);
 
   std::set<std::string> performers;
   std::set<Credit> listed;

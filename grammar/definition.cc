@@ -7,14 +7,14 @@
 
 static const std::streamsize kWholeStream = std::numeric_limits<std::streamsize>::max();
 
-Definition::Definition() : line(0), complete(true) {}
+Definition::Definition() : line(0), braceLine(0), complete(true) {}
 
-Definition::Definition(std::istream &infile) : line(0), complete(false) {
+Definition::Definition(std::istream &infile) : line(0), braceLine(0), complete(false) {
+  const LineCountingBuffer *lineCounter = lineCounterOf(infile);
   infile.ignore(kWholeStream, '{');
+  if (lineCounter != nullptr) braceLine = lineCounter->currentLine();
   infile >> nonterminal;
-  if (const LineCountingBuffer *lineCounter = lineCounterOf(infile)) {
-    line = lineCounter->currentLine();
-  }
+  if (lineCounter != nullptr) line = lineCounter->currentLine();
   infile.ignore(kWholeStream, '\n');
   // Only a "}" that starts a line ends the definition; anywhere else it is an item.
   for (int next = infile.peek(); next != '}'; next = infile.peek()) {

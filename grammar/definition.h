@@ -25,6 +25,10 @@ class Definition {
   // not counted.
   int getLine() const { return line; }
 
+  // The line of the "{" that opened the definition, or 0 when the lines were not
+  // counted.
+  int getBraceLine() const { return braceLine; }
+
   // The alternatives in file order; empty for a definition written without any.
   const std::vector<Production> &getPossibleExpansions() const { return possibleExpansions; }
 
@@ -38,6 +42,7 @@ class Definition {
  private:
   std::string nonterminal;
   int line;
+  int braceLine;
   std::vector<Production> possibleExpansions;
   bool complete;
 };

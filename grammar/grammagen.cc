@@ -17,11 +17,12 @@
 enum ExitStatus {
   kSuccess = 0,
   kNoGrammarFileGiven = 1,
-  kBadCommandLine = 1,
+  kBadCommandLine = 2,
   kGrammarHasErrors = 1,
   kGrammarFileUnreadable = 2,
   kNonterminalUnusable = 3,
   kGrammarFileUnfinished = 4,
+  kStrictWarnings = 4,
   kSentenceNeverEnds = 5,
 };
 
@@ -32,7 +33,7 @@ static int reportMissingArgument() {
 }
 
 static int reportBadCommandLine(const std::string &err) {
-  std::cerr << err << std::endl;
+  std::cerr << "grammagen: " << err << std::endl;
   printUsage(std::cerr);
   return kBadCommandLine;
 }
@@ -93,22 +94,27 @@ static bool readGrammarFile(const std::string &fileName, std::istream &infile, G
   return false;
 }
 
-// Reads the grammar noting the line of each word, and writes its faults, one a line.
-// A file that ends inside a definition keeps the status a draw gives it, and the
-// report says where the definition or production left unended begins.
-static int checkGrammarFile(const std::string &fileName, std::istream &infile) {
+// Reads the grammar noting the line of each word and what the reader passes over,
+// and writes its faults, one a line. A file that ends inside a definition keeps the
+// status a draw gives it, and the report says where the definition or production
+// left unended begins. With `strict`, a grammar whose only faults are warnings
+// fails with the status of a grammar that cannot be drawn from as written.
+static int checkGrammarFile(const std::string &fileName, std::istream &infile, bool strict) {
   LineCountingBuffer lineCounter(infile.rdbuf());
   std::istream countedInfile(&lineCounter);
   Grammar grammar;
   Definition unfinished;
-  bool finished = readGrammar(countedInfile, grammar, unfinished);
-  bool anyError = false;
-  for (const GrammarFault &fault : checkGrammar(grammar, finished ? nullptr : &unfinished)) {
+  ReadingNotes notes;
+  bool finished = readGrammar(countedInfile, grammar, unfinished, &notes);
+  bool hasErrors = false;
+  bool hasWarnings = false;
+  for (const GrammarFault &fault : checkGrammar(grammar, finished ? nullptr : &unfinished, notes)) {
     std::cerr << describeFault(fileName, fault) << std::endl;
-    anyError = anyError || isError(fault);
+    (isError(fault) ? hasErrors : hasWarnings) = true;
   }
   if (!finished) return kGrammarFileUnfinished;
-  return anyError ? kGrammarHasErrors : kSuccess;
+  if (hasErrors) return kGrammarHasErrors;
+  return strict && hasWarnings ? kStrictWarnings : kSuccess;
 }
 
 // A run without options keeps the clock's seed, taken at its first draw, and says
@@ -130,11 +136,15 @@ int main(int argc, char *argv[]) {
     printUsage(std::cout);
     return kSuccess;
   }
+  if (options.version) {
+    std::cout << "grammagen " << SUITE_VERSION << std::endl;
+    return kSuccess;
+  }
   if (!options.grammarFileGiven) return reportMissingArgument();
   const std::string &fileName = options.grammarFileName;
   std::istringstream infile;
   if (!openGrammarFile(fileName, infile)) return reportUnopenedFile(fileName);
-  if (options.check) return checkGrammarFile(fileName, infile);
+  if (options.check) return checkGrammarFile(fileName, infile, options.strict);
 
   Grammar grammar;
   if (!readGrammarFile(fileName, infile, grammar)) return kGrammarFileUnfinished;

@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -39,16 +41,26 @@ bool holdsGluedNonterminal(const std::string &word) {
 class SwallowedText {
  public:
   // Finds the faults of layout in `definition`, which the file ended inside when
-  // `unfinished`, and notes what the reader swallowed because of them.
-  void readDefinition(const Definition &definition, bool unfinished,
+  // `unfinished` and which a "{" in the commentary opened when `openedInCommentary`,
+  // and notes what the reader swallowed because of them.
+  void readDefinition(const Definition &definition, bool unfinished, bool openedInCommentary,
                       std::vector<GrammarFault> &faults) {
     const std::vector<Production> &productions = definition.getPossibleExpansions();
     size_t faultsBefore = faults.size();
     for (const Production &production : productions) {
       readProduction(definition.getNonterminal(), production, faults);
     }
-    // An earlier fault of this definition explains why the file ended inside it.
-    if (!unfinished || faults.size() != faultsBefore) return;
+    bool misplacedBrace = faults.size() != faultsBefore;
+    // The stray "{" is where the writer's mistake stands; what its definition then
+    // swallowed follows from it.
+    if (openedInCommentary) {
+      faults.resize(faultsBefore);
+      faults.push_back({misplacedBrace ? GrammarFaultKind::kCommentaryBraceRunsOn
+                                       : GrammarFaultKind::kOpeningBraceInCommentary,
+                        definition.getNonterminal(), definition.getBraceLine()});
+    }
+    // A misplaced brace in this definition explains why the file ended inside it.
+    if (!unfinished || misplacedBrace) return;
     const Production *last = productions.empty() ? nullptr : &productions.back();
     if (last != nullptr && !last->isComplete() && last->begin() != last->end()) {
       faults.push_back({GrammarFaultKind::kProductionUnfinished, "", last->lineOf(last->begin())});
@@ -120,62 +132,121 @@ void findUndefinedNonterminals(const Grammar &grammar, const SwallowedText &swal
 }
 
 // A nonterminal finishes when one of its alternatives holds only words and
-// nonterminals that finish; repeated until nothing more is found to finish.
+// nonterminals that finish. Found backwards from the alternatives that need no
+// nonterminal to finish: each alternative counts the uses of nonterminals not yet
+// known to finish, and a nonterminal found to finish lowers the count of every
+// alternative that uses it, so each use is visited once.
 void findNonterminalsThatNeverFinish(const Grammar &grammar, std::vector<GrammarFault> &faults) {
-  std::set<std::string> finishing;
-  auto finishes = [&](const std::string &item) {
-    if (!isNonterminal(item)) return true;
+  std::unordered_map<const Definition *, size_t> indexOf;
+  for (const auto &[name, definition] : grammar) indexOf.emplace(&definition, indexOf.size());
+  // The definition an item may run away into, or null.
+  auto mayRunAway = [&](const std::string &item) -> const Definition * {
+    if (!isNonterminal(item)) return nullptr;
     Grammar::const_iterator found = grammar.find(item);
-    return found == grammar.end() || found->second.getPossibleExpansions().empty() ||
-           finishing.count(item) != 0;
+    if (found == grammar.end() || found->second.getPossibleExpansions().empty()) return nullptr;
+    return &found->second;
   };
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (const auto &[name, definition] : grammar) {
-      if (finishing.count(name) != 0) continue;
-      for (const Production &production : definition.getPossibleExpansions()) {
-        if (std::all_of(production.begin(), production.end(), finishes)) {
-          finishing.insert(name);
-          grew = true;
-          break;
+  std::vector<std::vector<size_t>> alternativesUsing(grammar.size());  // one entry per use
+  std::vector<size_t> ownerOf;                                         // of each alternative
+  std::vector<size_t> usesNotKnownToFinish;                            // of each alternative
+  std::vector<bool> finishing(grammar.size());
+  std::vector<size_t> toVisit;
+  auto finish = [&](size_t definition) {
+    if (!finishing[definition]) toVisit.push_back(definition);
+    finishing[definition] = true;
+  };
+  for (const auto &[name, definition] : grammar) {
+    size_t owner = indexOf.at(&definition);
+    for (const Production &production : definition.getPossibleExpansions()) {
+      size_t uses = 0;
+      for (const std::string &item : production) {
+        if (const Definition *used = mayRunAway(item)) {
+          alternativesUsing[indexOf.at(used)].push_back(ownerOf.size());
+          uses++;
         }
       }
+      ownerOf.push_back(owner);
+      usesNotKnownToFinish.push_back(uses);
+      if (uses == 0) finish(owner);
+    }
+  }
+  while (!toVisit.empty()) {
+    size_t definition = toVisit.back();
+    toVisit.pop_back();
+    for (size_t alternative : alternativesUsing[definition]) {
+      if (--usesNotKnownToFinish[alternative] == 0) finish(ownerOf[alternative]);
     }
   }
   for (const auto &[name, definition] : grammar) {
     if (definition.getPossibleExpansions().empty()) {
       faults.push_back({GrammarFaultKind::kNoProductions, name, definition.getLine()});
-    } else if (finishing.count(name) == 0) {
+    } else if (!finishing[indexOf.at(&definition)]) {
       faults.push_back({GrammarFaultKind::kNeverFinishes, name, definition.getLine()});
     }
+  }
+}
+
+// Text the reader drops after a production's ";", and a word that ends its line in
+// a ";" glued to it while the production runs on into the next line: the writer
+// meant that ";" to end it.
+void findSemicolonSlips(const Grammar &grammar, const SwallowedText &swallowed,
+                        std::vector<GrammarFault> &faults) {
+  for (const auto &[name, definition] : grammar) {
+    for (const Production &production : definition.getPossibleExpansions()) {
+      if (!production.getIgnoredText().empty()) {
+        faults.push_back({GrammarFaultKind::kTextAfterSemicolon, production.getIgnoredText(),
+                          production.getEndLine()});
+      }
+      for (auto item = production.begin(); item != production.end(); ++item) {
+        auto next = std::next(item);
+        if (item->size() > 1 && item->back() == ';' && next != production.end() &&
+            production.lineOf(next) > production.lineOf(item) &&
+            !swallowed.holds(production, item)) {
+          faults.push_back({GrammarFaultKind::kGluedSemicolon, *item, production.lineOf(item)});
+        }
+      }
+    }
+  }
+}
+
+// Each definition that a later one of the same nonterminal replaced, naming the
+// line of the one a draw uses; and each "}" in the commentary.
+void findWhatTheReaderPassesOver(const Grammar &grammar, const std::vector<Definition> &replaced,
+                                 const ReadingNotes &notes, std::vector<GrammarFault> &faults) {
+  for (const Definition &definition : replaced) {
+    faults.push_back({GrammarFaultKind::kDefinedAgain, definition.getNonterminal(),
+                      definition.getLine(), grammar.at(definition.getNonterminal()).getLine()});
+  }
+  for (int line : notes.commentaryClosingBraces) {
+    faults.push_back({GrammarFaultKind::kClosingBraceInCommentary, "", line});
   }
 }
 
 // A definition named inside a word with more text glued to it counts as reached:
 // the writer meant to reach it, and the word has its own warning.
 void findUnreachableDefinitions(const Grammar &grammar, std::vector<GrammarFault> &faults) {
-  std::set<std::string> reached = {kStart};
-  std::vector<std::string> toVisit = {kStart};
+  std::unordered_set<const Definition *> reached;
+  std::vector<const Definition *> toVisit;
   auto reach = [&](const std::string &nonterminal) {
-    if (grammar.count(nonterminal) != 0 && reached.insert(nonterminal).second) {
-      toVisit.push_back(nonterminal);
+    Grammar::const_iterator found = grammar.find(nonterminal);
+    if (found != grammar.end() && reached.insert(&found->second).second) {
+      toVisit.push_back(&found->second);
     }
+    return found != grammar.end();
   };
+  reach(kStart);
   while (!toVisit.empty()) {
-    const Definition &definition = grammar.at(toVisit.back());
+    const Definition &definition = *toVisit.back();
     toVisit.pop_back();
     for (const Production &production : definition.getPossibleExpansions()) {
       for (const std::string &item : production) {
-        if (grammar.count(item) != 0) {
-          reach(item);
-        } else {
-          for (const std::string &inside : nonterminalsIn(item)) reach(inside);
-        }
+        if (reach(item)) continue;
+        for (const std::string &inside : nonterminalsIn(item)) reach(inside);
       }
     }
   }
   for (const auto &[name, definition] : grammar) {
-    if (reached.count(name) == 0) {
+    if (reached.count(&definition) == 0) {
       faults.push_back({GrammarFaultKind::kUnreachable, name, definition.getLine()});
     }
   }
@@ -184,24 +255,60 @@ void findUnreachableDefinitions(const Grammar &grammar, std::vector<GrammarFault
 }  // namespace
 
 bool isError(const GrammarFault &fault) {
-  return fault.kind != GrammarFaultKind::kUnreachable &&
-         fault.kind != GrammarFaultKind::kGluedNonterminal;
+  switch (fault.kind) {
+    case GrammarFaultKind::kUnreachable:
+    case GrammarFaultKind::kGluedNonterminal:
+    case GrammarFaultKind::kOpeningBraceInCommentary:
+    case GrammarFaultKind::kClosingBraceInCommentary:
+    case GrammarFaultKind::kTextAfterSemicolon:
+    case GrammarFaultKind::kGluedSemicolon:
+    case GrammarFaultKind::kDefinedAgain:
+      return false;
+    case GrammarFaultKind::kClosingBraceReadAsWord:
+    case GrammarFaultKind::kOpeningBraceReadAsWord:
+    case GrammarFaultKind::kProductionRunsOn:
+    case GrammarFaultKind::kProductionUnfinished:
+    case GrammarFaultKind::kDefinitionUnfinished:
+    case GrammarFaultKind::kMissingStart:
+    case GrammarFaultKind::kUndefinedNonterminal:
+    case GrammarFaultKind::kNoProductions:
+    case GrammarFaultKind::kNeverFinishes:
+    case GrammarFaultKind::kCommentaryBraceRunsOn:
+      return true;
+  }
+  return true;
 }
 
-std::vector<GrammarFault> checkGrammar(const Grammar &readGrammar, const Definition *unfinished) {
-  // The unfinished definition stands last in the file, so it replaces any namesake;
-  // one whose name is missing has nothing to check but its end.
-  Grammar grammar = readGrammar;
+std::vector<GrammarFault> checkGrammar(const Grammar &readGrammar, const Definition *unfinished,
+                                       const ReadingNotes &notes) {
+  // The unfinished definition stands last in the file, so it replaces any namesake,
+  // in a copy of the grammar; one whose name is missing has nothing to check but
+  // its end.
+  Grammar withUnfinished;
+  const Grammar *checked = &readGrammar;
+  std::vector<Definition> replaced = notes.replaced;
   const Definition *last = unfinished;
   if (unfinished != nullptr && !unfinished->getNonterminal().empty()) {
-    last = &(grammar[unfinished->getNonterminal()] = *unfinished);
+    withUnfinished = readGrammar;
+    auto [entry, isNew] = withUnfinished.try_emplace(unfinished->getNonterminal());
+    if (!isNew) replaced.push_back(entry->second);
+    last = &(entry->second = *unfinished);
+    checked = &withUnfinished;
   }
+  const Grammar &grammar = *checked;
   std::vector<GrammarFault> faults;
   SwallowedText swallowed;
+  // A nameless one is the file's end, which is reported as such.
+  auto openedInCommentary = [&](const Definition &definition) {
+    return !definition.getNonterminal().empty() &&
+           notes.openingsAfterText.count(definition.getBraceLine()) != 0;
+  };
   for (const auto &[name, definition] : grammar) {
-    if (&definition != last) swallowed.readDefinition(definition, false, faults);
+    if (&definition != last) {
+      swallowed.readDefinition(definition, false, openedInCommentary(definition), faults);
+    }
   }
-  if (last != nullptr) swallowed.readDefinition(*last, true, faults);
+  if (last != nullptr) swallowed.readDefinition(*last, true, openedInCommentary(*last), faults);
   if (grammar.count(kStart) == 0) {
     if (!swallowed.lostDefinition(kStart)) {
       faults.push_back({GrammarFaultKind::kMissingStart, kStart, 0});
@@ -211,6 +318,8 @@ std::vector<GrammarFault> checkGrammar(const Grammar &readGrammar, const Definit
   }
   findUndefinedNonterminals(grammar, swallowed, faults);
   findNonterminalsThatNeverFinish(grammar, faults);
+  findSemicolonSlips(grammar, swallowed, faults);
+  findWhatTheReaderPassesOver(grammar, replaced, notes, faults);
   std::sort(faults.begin(), faults.end(), [](const GrammarFault &a, const GrammarFault &b) {
     return std::tie(a.line, a.nonterminal, a.kind) < std::tie(b.line, b.nonterminal, b.kind);
   });
@@ -254,6 +363,25 @@ std::string describeFault(const std::string &fileName, const GrammarFault &fault
       return where + "error: " + quoted + " can never expand to a finite sentence.";
     case GrammarFaultKind::kUnreachable:
       return where + "warning: " + quoted + " cannot be reached from \"<start>\".";
+    case GrammarFaultKind::kOpeningBraceInCommentary:
+      return where + "warning: a '{' in the commentary opens a definition of " + quoted +
+             ", as any '{' outside a definition does.";
+    case GrammarFaultKind::kCommentaryBraceRunsOn:
+      return where + "error: a '{' in the commentary opens a definition of " + quoted +
+             ", which swallows the text after it.";
+    case GrammarFaultKind::kClosingBraceInCommentary:
+      return where + "warning: a '}' outside every definition is ignored.";
+    case GrammarFaultKind::kTextAfterSemicolon:
+      return where + "warning: text after the ';' that ends a production is ignored: " + quoted +
+             ".";
+    case GrammarFaultKind::kGluedSemicolon:
+      return where + "warning: " + quoted +
+             " ends in a ';' glued to it, which does not end the production: it runs on into "
+             "the next line.";
+    case GrammarFaultKind::kDefinedAgain:
+      return where + "warning: " + quoted +
+             " is defined again later: a draw uses only its definition at line " +
+             std::to_string(fault.laterLine) + ".";
   }
   return where;
 }

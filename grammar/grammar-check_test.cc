@@ -1,5 +1,7 @@
 #include "grammar/grammar-check.h"
 
+#include <random>
+#include <set>
 #include <sstream>
 
 #include "grammar/line-counting-buffer.h"
@@ -23,9 +25,11 @@ Report check(const std::string &text) {
   std::istream counted(&lineCounter);
   Grammar grammar;
   Definition unfinished;
+  ReadingNotes notes;
   Report report;
-  report.finished = readGrammar(counted, grammar, unfinished);
-  for (const GrammarFault &fault : checkGrammar(grammar, report.finished ? nullptr : &unfinished)) {
+  report.finished = readGrammar(counted, grammar, unfinished, &notes);
+  for (const GrammarFault &fault :
+       checkGrammar(grammar, report.finished ? nullptr : &unfinished, notes)) {
     report.lines.push_back(describeFault("g", fault));
     report.hasError = report.hasError || isError(fault);
   }
@@ -111,7 +115,8 @@ TEST(GrammarCheckTest, ReportsBracesAndSemicolonsWhereTheWriterPutThem) {
         "(missing ';'?)."}},
       {"an opening brace before the definition around it has ended",
        "{\n<start>\nhi ; }\n{\n<b>\nx ;\n}\n",
-       {"g:4: error: a '{' is read as a word, as the definition of \"<start>\" has not ended: "
+       {"g:3: warning: text after the ';' that ends a production is ignored: \"}\".",
+        "g:4: error: a '{' is read as a word, as the definition of \"<start>\" has not ended: "
         "no definition starts here."}},
   };
   for (const Case &c : cases) {
@@ -207,6 +212,143 @@ TEST(GrammarCheckTest, FinishingNeedsOneAlternativeOfFinishingItems) {
     for (const std::string &line : check(c.text).lines) {
       EXPECT_EQ(line.find("finite"), std::string::npos) << c.why << ": " << line;
     }
+  }
+}
+
+// What the reader drops or replaces without a word: each slip at the writer's own
+// line, as a warning unless a stray brace swallows what follows it.
+TEST(GrammarCheckTest, WarnsOfWhatTheReaderDropsOrReplaces) {
+  struct Case {
+    const char *why;
+    const char *text;
+    Lines lines;
+    bool hasError;
+  } cases[] = {
+      {"a second production after a production's semicolon",
+       "{\n<start>\none ; two ;\n}\n",
+       {"g:3: warning: text after the ';' that ends a production is ignored: \"two ;\"."},
+       false},
+      {"a semicolon glued to the last word of a line",
+       "{\n<start>\napples;\npears ;\n}\n",
+       {"g:3: warning: \"apples;\" ends in a ';' glued to it, which does not end the "
+        "production: it runs on into the next line."},
+       false},
+      {"glued semicolons that run into nothing on a later line",
+       "{\n<start>\nthe way; ;\nsee; it ;\nlast;\n;\n}\n",
+       {},
+       false},
+      {"a nonterminal defined three times",
+       "{\n<start>\n<noun> ;\n}\n{\n<noun>\ncat ;\n}\n{\n<noun>\ndog ;\n}\n{\n<noun>\nowl "
+       ";\n}\n",
+       {"g:6: warning: \"<noun>\" is defined again later: a draw uses only its definition at "
+        "line 14.",
+        "g:10: warning: \"<noun>\" is defined again later: a draw uses only its definition at "
+        "line 14."},
+       false},
+      {"closing braces in the commentary",
+       "A note } here.\n{\n<start>\nhi ;\n}\n}\n",
+       {"g:1: warning: a '}' outside every definition is ignored.",
+        "g:6: warning: a '}' outside every definition is ignored."},
+       false},
+      {"an opening brace in the commentary that swallows the first definition",
+       "Write {braces} with care.\n\n{\n<start>\nhi ;\n}\n",
+       {"g:1: error: a '{' in the commentary opens a definition of \"braces}\", which swallows "
+        "the text after it."},
+       true},
+      {"an opening brace in the commentary whose definition is used",
+       "Notes here { <object> opens a definition\nthe way ;\n}\n{\n<start>\nfound <object> "
+       ";\n}\n",
+       {"g:1: warning: a '{' in the commentary opens a definition of \"<object>\", as any '{' "
+        "outside a definition does."},
+       false},
+  };
+  for (const Case &c : cases) {
+    Report report = check(c.text);
+    EXPECT_EQ(report.lines, c.lines) << c.why;
+    EXPECT_EQ(report.hasError, c.hasError) << c.why;
+  }
+}
+
+// A chain of definitions, each link leading to the next: only the last decides
+// whether any of them finishes. Visited in the map's order, the links would take a
+// pass each to be found finishing.
+std::string chain(int links, const std::string &lastLink) {
+  std::string text;
+  for (int link = 1; link < links; link++) {
+    text += "{\n<n" + std::to_string(link) + ">\nw <n" + std::to_string(link + 1) + "> ;\n}\n";
+  }
+  text += "{\n<n" + std::to_string(links) + ">\n" + lastLink + " ;\n}\n";
+  return "{\n<start>\n<n1> ;\n}\n" + text;
+}
+
+TEST(GrammarCheckTest, ChecksALongChainWholeAtOnce) {
+  const int kLinks = 100000;
+  EXPECT_EQ(check(chain(kLinks, "end")).lines, Lines());
+  Report endless = check(chain(kLinks, "again <n" + std::to_string(kLinks) + ">"));
+  ASSERT_EQ(endless.lines.size(), kLinks + 1u);
+  EXPECT_EQ(endless.lines[0], "g:2: error: \"<start>\" can never expand to a finite sentence.");
+  EXPECT_EQ(endless.lines[kLinks], "g:" + std::to_string(4 * kLinks + 2) + ": error: \"<n" +
+                                       std::to_string(kLinks) +
+                                       ">\" can never expand to a finite sentence.");
+}
+
+// The nonterminals that finish, by the literal rule: repeat until nothing changes,
+// a nonterminal finishes when one of its alternatives holds only words, undefined
+// or empty nonterminals and nonterminals already found to finish.
+std::set<std::string> plainNeverFinishing(const Grammar &grammar) {
+  std::set<std::string> finishing;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const auto &[name, definition] : grammar) {
+      for (const Production &production : definition.getPossibleExpansions()) {
+        bool finishes = finishing.count(name) == 0;
+        for (const std::string &item : production) {
+          auto found = grammar.find(item);
+          finishes = finishes &&
+                     (found == grammar.end() || found->second.getPossibleExpansions().empty() ||
+                      finishing.count(item) != 0);
+        }
+        if (finishes) grew = finishing.insert(name).second || grew;
+      }
+    }
+  }
+  std::set<std::string> never;
+  for (const auto &[name, definition] : grammar) {
+    if (!definition.getPossibleExpansions().empty() && finishing.count(name) == 0) {
+      never.insert(name);
+    }
+  }
+  return never;
+}
+
+TEST(GrammarCheckTest, FindsWhatNeverFinishesAsTheLiteralRuleDoes) {
+  std::mt19937 random(34);
+  for (int round = 0; round < 300; round++) {
+    const int kNonterminals = 1 + static_cast<int>(random() % 8);
+    std::string text;
+    for (int n = 0; n < kNonterminals; n++) {
+      text += "{\n<" + std::to_string(n) + ">\n";
+      for (unsigned alternatives = random() % 4, a = 0; a < alternatives; a++) {
+        for (unsigned items = random() % 4, i = 0; i < items; i++) {
+          unsigned pick = random() % (kNonterminals + 3);
+          text += pick < 2 ? "w " : "<" + std::to_string(pick - 2) + "> ";
+        }
+        text += ";\n";
+      }
+      text += "}\n";
+    }
+    std::istringstream in(text);
+    Grammar grammar;
+    Definition unfinished;
+    ASSERT_TRUE(readGrammar(in, grammar, unfinished));
+    std::set<std::string> never;
+    for (const std::string &line : check(text).lines) {
+      size_t open = line.find('"');
+      if (line.find("can never expand") != std::string::npos) {
+        never.insert(line.substr(open + 1, line.find('"', open + 1) - open - 1));
+      }
+    }
+    ASSERT_EQ(never, plainNeverFinishing(grammar)) << text;
   }
 }
 

@@ -26,11 +26,11 @@ bool parseOptionValue(const std::string &option, const char *text, unsigned long
                       unsigned long long high, unsigned long long *value, std::string *err) {
   const std::string range = std::to_string(low) + " to " + std::to_string(high);
   if (text == nullptr) {
-    *err = "\"" + option + "\" needs a whole number from " + range + " after it.";
+    *err = "\"" + option + "\" needs a whole number from " + range + " after it";
     return false;
   }
   if (!parseNumber(text, low, high, value)) {
-    *err = "\"" + option + "\" needs a whole number from " + range + ", not \"" + text + "\".";
+    *err = "\"" + option + "\" needs a whole number from " + range + ", not \"" + text + "\"";
     return false;
   }
   return true;
@@ -59,8 +59,13 @@ bool parseOptions(int argc, const char *const argv[], Options *options, std::str
     if (argument == "--help") {
       options->help = true;
       return true;
+    } else if (argument == "--version") {
+      options->version = true;
+      return true;
     } else if (argument == "--check") {
       options->check = true;
+    } else if (argument == "--strict") {
+      options->strict = true;
     } else if (argument == "--seed") {
       if (!parseOptionValue(argument, next, 0, UINT_MAX, &value, err)) return false;
       options->seedGiven = true;
@@ -72,7 +77,7 @@ bool parseOptions(int argc, const char *const argv[], Options *options, std::str
       options->count = static_cast<int>(value);
       i++;
     } else {
-      *err = "Unknown option \"" + argument + "\".";
+      *err = "unknown option \"" + argument + "\"";
       return false;
     }
   }
@@ -81,14 +86,17 @@ bool parseOptions(int argc, const char *const argv[], Options *options, std::str
 
 void printUsage(std::ostream &out) {
   out << "Usage: grammagen [--seed N] [--count N] [--] <path to grammar text file>\n"
-         "       grammagen --check [--] <path to grammar text file>\n"
-         "       grammagen --help\n"
+         "       grammagen --check [--strict] [--] <path to grammar text file>\n"
+         "       grammagen --help | --version\n"
          "Prints random sentences drawn from the grammar's <start>.\n"
          "  --seed N   draw with seed N, so that a run can be repeated\n"
          "  --count N  print N sentences instead of 3\n"
          "  --check    report undefined, unreachable and endless nonterminals, braces\n"
-         "             and semicolons out of place, with their lines, and draw nothing\n"
+         "             and semicolons out of place, text the reader drops, definitions\n"
+         "             replaced, with their lines, and draw nothing\n"
+         "  --strict   with --check, fail on warnings as on errors\n"
          "  --help     print this usage\n"
+         "  --version  print the version\n"
          "A grammar file whose name starts with \"-\" is named after \"--\".\n";
   out.flush();
 }

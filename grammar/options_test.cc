@@ -70,6 +70,18 @@ TEST(OptionsTest, ReadsOptionsUpToTheGrammarFileName) {
   }
 }
 
+TEST(OptionsTest, StrictGoesWithCheckAndVersionEndsTheOptions) {
+  Parsed strict = parse({"--strict", "--check", "g"});
+  ASSERT_TRUE(strict.ok) << strict.err;
+  EXPECT_TRUE(strict.options.strict && strict.options.check);
+  EXPECT_EQ(strict.options.grammarFileName, "g");
+  EXPECT_FALSE(parse({"--check", "g", "--strict"}).options.strict);
+  Parsed version = parse({"--seed", "4", "--version", "--bogus", "g"});
+  ASSERT_TRUE(version.ok) << version.err;
+  EXPECT_TRUE(version.options.version);
+  EXPECT_FALSE(version.options.grammarFileGiven);
+}
+
 TEST(OptionsTest, RejectsUnknownOptionsAndUnfitNumbers) {
   const char *const kSeedRange = "a whole number from 0 to 4294967295";
   const char *const kCountRange = "a whole number from 1 to 2147483647";
@@ -77,24 +89,24 @@ TEST(OptionsTest, RejectsUnknownOptionsAndUnfitNumbers) {
     std::vector<const char *> arguments;
     std::string err;
   } cases[] = {
-      {{"--bogus", "g"}, "Unknown option \"--bogus\"."},
-      {{"-", "g"}, "Unknown option \"-\"."},
-      {{"-odd.grammar"}, "Unknown option \"-odd.grammar\"."},
-      {{"--count=5", "g"}, "Unknown option \"--count=5\"."},
-      {{"--seed"}, std::string("\"--seed\" needs ") + kSeedRange + " after it."},
-      {{"--seed", "-1", "g"}, std::string("\"--seed\" needs ") + kSeedRange + ", not \"-1\"."},
+      {{"--bogus", "g"}, "unknown option \"--bogus\""},
+      {{"-", "g"}, "unknown option \"-\""},
+      {{"-odd.grammar"}, "unknown option \"-odd.grammar\""},
+      {{"--count=5", "g"}, "unknown option \"--count=5\""},
+      {{"--seed"}, std::string("\"--seed\" needs ") + kSeedRange + " after it"},
+      {{"--seed", "-1", "g"}, std::string("\"--seed\" needs ") + kSeedRange + ", not \"-1\""},
       {{"--seed", "4294967296", "g"},
-       std::string("\"--seed\" needs ") + kSeedRange + ", not \"4294967296\"."},
+       std::string("\"--seed\" needs ") + kSeedRange + ", not \"4294967296\""},
       {{"--seed", "99999999999999999999999", "g"},
-       std::string("\"--seed\" needs ") + kSeedRange + ", not \"99999999999999999999999\"."},
-      {{"--seed", "7x", "g"}, std::string("\"--seed\" needs ") + kSeedRange + ", not \"7x\"."},
-      {{"--count", "0", "g"}, std::string("\"--count\" needs ") + kCountRange + ", not \"0\"."},
-      {{"--count", "", "g"}, std::string("\"--count\" needs ") + kCountRange + ", not \"\"."},
-      {{"--count", "+3", "g"}, std::string("\"--count\" needs ") + kCountRange + ", not \"+3\"."},
-      {{"--count", " 3", "g"}, std::string("\"--count\" needs ") + kCountRange + ", not \" 3\"."},
+       std::string("\"--seed\" needs ") + kSeedRange + ", not \"99999999999999999999999\""},
+      {{"--seed", "7x", "g"}, std::string("\"--seed\" needs ") + kSeedRange + ", not \"7x\""},
+      {{"--count", "0", "g"}, std::string("\"--count\" needs ") + kCountRange + ", not \"0\""},
+      {{"--count", "", "g"}, std::string("\"--count\" needs ") + kCountRange + ", not \"\""},
+      {{"--count", "+3", "g"}, std::string("\"--count\" needs ") + kCountRange + ", not \"+3\""},
+      {{"--count", " 3", "g"}, std::string("\"--count\" needs ") + kCountRange + ", not \" 3\""},
       {{"--count", "2147483648", "g"},
-       std::string("\"--count\" needs ") + kCountRange + ", not \"2147483648\"."},
-      {{"--count", "g"}, std::string("\"--count\" needs ") + kCountRange + ", not \"g\"."},
+       std::string("\"--count\" needs ") + kCountRange + ", not \"2147483648\""},
+      {{"--count", "g"}, std::string("\"--count\" needs ") + kCountRange + ", not \"g\""},
   };
   for (const Case &c : cases) {
     Parsed parsed = parse(c.arguments);
@@ -106,7 +118,8 @@ TEST(OptionsTest, RejectsUnknownOptionsAndUnfitNumbers) {
 TEST(OptionsTest, TheUsageNamesEveryOption) {
   std::ostringstream out;
   printUsage(out);
-  for (const char *option : {"--seed N", "--count N", "--check", "--help", "--"}) {
+  for (const char *option :
+       {"--seed N", "--count N", "--check", "--strict", "--help", "--version", "--"}) {
     EXPECT_NE(out.str().find(option), std::string::npos) << option;
   }
   EXPECT_EQ(out.str().back(), '\n');

@@ -31,10 +31,17 @@ class Production {
   // False when the stream ended before the production's ";".
   bool isComplete() const { return complete; }
 
+  // What the reader discarded after the ";" on its line, without the blanks around
+  // it, and that line; noted only through a LineCountingBuffer, else empty and 0.
+  const std::string &getIgnoredText() const { return ignoredText; }
+  int getEndLine() const { return endLine; }
+
  private:
   std::vector<std::string> phrases;
   std::vector<int> lines;  // one per item when the lines were counted, else none
   bool complete;
+  std::string ignoredText;
+  int endLine;
 };
 
 #endif  // GRAMMAR_PRODUCTION_H_

@@ -42,8 +42,9 @@ TEST(SamplesTest, PassTheCheckWithoutAWarning) {
     std::istream counted(&lineCounter);
     Grammar grammar;
     Definition unfinished;
-    ASSERT_TRUE(readGrammar(counted, grammar, unfinished)) << name;
-    for (const GrammarFault &fault : checkGrammar(grammar, nullptr)) {
+    ReadingNotes notes;
+    ASSERT_TRUE(readGrammar(counted, grammar, unfinished, &notes)) << name;
+    for (const GrammarFault &fault : checkGrammar(grammar, nullptr, notes)) {
       ADD_FAILURE() << describeFault(name, fault);
     }
   }

@@ -3,6 +3,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "grammar/terminal-columns.h"
+
 namespace {
 
 // One sentence's walk through the grammar, with the bounds that keep it finite.
@@ -85,8 +87,9 @@ void printSentence(int num, const Sentence &sentence, std::ostream &out) {
   out << "   ";
   size_t column = 3;
   for (const std::string &item : sentence) {
+    size_t columns = terminalColumns(item);
     // The test counts a separating blank even for an item that hugs.
-    if (column + item.size() + 1 > kNumColumnsPerLine) {
+    if (column + columns + 1 > kNumColumnsPerLine) {
       out << '\n';
       column = 0;
     } else if (column != 0 && !shouldHugPreviousItem(item)) {
@@ -94,7 +97,7 @@ void printSentence(int num, const Sentence &sentence, std::ostream &out) {
       column++;
     }
     out << item;
-    column += item.size();
+    column += columns;
   }
   if (column != 0) out << '\n';
   out << '\n';

@@ -64,7 +64,8 @@ bool generateRandomSentences(const Grammar &grammar, int numSentencesNeeded, std
 bool shouldHugPreviousItem(const std::string &item);
 
 // Writes the header of sentence `num`, the sentence indented and wrapped at
-// kNumColumnsPerLine columns, and an empty line. It leaves flushing to the stream's
+// kNumColumnsPerLine columns as a terminal shows them (terminalColumns), and an
+// empty line. It leaves flushing to the stream's
 // buffering, so that many sentences go out in a few large writes.
 void printSentence(int num, const Sentence &sentence, std::ostream &out);
 

@@ -58,6 +58,42 @@ TEST(PrintSentenceTest, WrapsAtFiftyFiveColumnsCountingOneBlankPerItem) {
   }
 }
 
+// n copies of `word`, each an item.
+Sentence repeated(const std::string &word, int n) { return Sentence(n, word); }
+
+// n copies of `word` on one line, a blank between them.
+std::string joined(const std::string &word, int n) {
+  std::string line = word;
+  for (int i = 1; i < n; i++) line += " " + word;
+  return line;
+}
+
+// Each line holds as many words as fit in 55 columns as a terminal shows them.
+TEST(PrintSentenceTest, WrapsByColumnsInAnyScript) {
+  const std::string slovo = "\xd1\x81\xd0\xbb\xd0\xbe\xd0\xb2\xd0\xbe";  // 5 columns, 10 bytes
+  const std::string nihongo = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e";    // 6 columns, 9 bytes
+  const std::string cafe = "cafe\xcc\x81";  // 4 columns, 6 bytes, 5 characters
+  struct Case {
+    const char *why;
+    Sentence sentence;
+    std::string lines;
+  } cases[] = {
+      // 3 + 8 * 6 = 51; a ninth word would end at 57.
+      {"Cyrillic", repeated(slovo, 12), "    " + joined(slovo, 8) + "\n" + joined(slovo, 4) + "\n"},
+      // 3 + 7 * 7 = 52; an eighth word would end at 59.
+      {"CJK, two columns a character", repeated(nihongo, 10),
+       "    " + joined(nihongo, 7) + "\n" + joined(nihongo, 3) + "\n"},
+      // 3 + 10 * 5 = 53; an eleventh word would end at 58.
+      {"combining marks", repeated(cafe, 12),
+       "    " + joined(cafe, 10) + "\n" + joined(cafe, 2) + "\n"},
+  };
+  for (const Case &c : cases) {
+    std::ostringstream out;
+    printSentence(2, c.sentence, out);
+    EXPECT_EQ(out.str(), kHeader2 + c.lines + "\n") << c.why;
+  }
+}
+
 TEST(GenerateRandomSentenceTest, ReplacesNonterminalsDepthFirst) {
   Grammar grammar = grammarOf(
       "{\n<start>\n<who> saw <who> .\n;\n}\n{\n<who>\nMirela <tail> ;\n}\n"

@@ -1,6 +1,7 @@
 // feedscan: fetches a welcome text, a stop-word list and a list of news feeds from
-// the news desk's web server, indexes the words of every article the feeds name,
-// then answers one-word queries with the articles that use the word most often.
+// the news desk's web server or from the user's own files, indexes the words of
+// every article the feeds name, then answers one-word queries with the articles
+// that use the word most often.
 #include <stdio.h>
 #include <stdio_ext.h>
 #include <stdlib.h>
@@ -10,8 +11,12 @@
 #include <vector>
 
 #include "news-build-config.h"
+#include "news/feed-list.h"
+#include "news/fetch-failure.h"
 #include "news/fetch-plan.h"
 #include "news/fetch-runner.h"
+#include "news/redirect-rule.h"
+#include "news/text-sources.h"
 #include "news/unicode-words.h"
 #include "news/word-index.h"
 #include "support/hashset.h"
@@ -24,10 +29,8 @@
 #include "support/thread_kestrel.h"
 #endif
 
-#define NEWS_DESK "http://" NEWS_SERVER "/newsdesk/"
-static const char kWelcomeTextFile[] = NEWS_DESK "welcome.txt";
-static const char kDefaultStopWordsFile[] = NEWS_DESK "stop-words.txt";
-static const char kDefaultFeedsFile[] = NEWS_DESK "rss-feeds.txt";
+// Names the news desk's server at run time, in place of the build's NEWS_SERVER.
+static const char kNewsServerVariable[] = "FEEDSCAN_NEWS_SERVER";
 static const char kNewLineDelimiters[] = "\r\n";
 static const int kNumStopWordsBuckets = 1009;
 static const int kNumIndexEntryBuckets = 10007;
@@ -51,12 +54,24 @@ struct rssNewsArticle {
   char *fullURL;  // owned
 };
 
-static bool ParseArguments(int argc, char *argv[], const char **feedsFileName, int *jobs,
-                           bool *unicodeWords, bool *help);
+// What the command line asks for; NULL for a text not named on it.
+struct Options {
+  const char *feedList;
+  const char *newsServer;
+  const char *welcome;
+  const char *stopWords;
+  int jobs;
+  bool unicodeWords;
+  bool help;
+  bool version;
+};
+
+static bool ParseArguments(int argc, char *argv[], Options *options, std::string *err);
 static void PrintUsage(FILE *out);
+static TextSources ChooseTextSources(const Options *options);
 static void rssDatabaseNew(rssDatabase *db, UnicodeWords *unicodeWords);
 static void rssDatabaseDispose(rssDatabase *db);
-static void FetchAndIndex(rssDatabase *db, const char *feedsFileURL, int jobs);
+static void FetchAndIndex(rssDatabase *db, const TextSources &sources, int jobs);
 static void QueryIndices(rssDatabase *db);
 static void ProcessResponse(rssDatabase *db, const char *word);
 static void ListTopArticles(rssIndexEntry *matchingEntry, vector *previouslySeenArticles,
@@ -64,22 +79,25 @@ static void ListTopArticles(rssIndexEntry *matchingEntry, vector *previouslySeen
 
 int main(int argc, char *argv[]) {
   guardStandardStreams("feedscan");
-  const char *feedsFileName;
-  int jobs;
-  bool unicodeWords;
-  bool help;
-  if (!ParseArguments(argc, argv, &feedsFileName, &jobs, &unicodeWords, &help)) {
+  Options options;
+  std::string err;
+  if (!ParseArguments(argc, argv, &options, &err)) {
+    fprintf(stderr, "feedscan: %s\n", err.c_str());
     PrintUsage(stderr);
     return 2;
   }
-  if (help) {
+  if (options.help) {
     PrintUsage(stdout);
     return 0;
   }
+  if (options.version) {
+    printf("feedscan %s\n", SUITE_VERSION);
+    return 0;
+  }
+  TextSources sources = ChooseTextSources(&options);
   URLConnectionSetUserAgent("feedscan/" SUITE_VERSION);
   UnicodeWords words;
-  std::string err;
-  if (unicodeWords && !words.setUp(&err)) {
+  if (options.unicodeWords && !words.setUp(&err)) {
     fprintf(stderr, "feedscan: %s\n", err.c_str());
     return 1;
   }
@@ -87,52 +105,93 @@ int main(int argc, char *argv[]) {
   InitThreadPackage(false);
 #endif
   rssDatabase db;
-  rssDatabaseNew(&db, unicodeWords ? &words : NULL);
-  FetchAndIndex(&db, feedsFileName, jobs);
+  rssDatabaseNew(&db, options.unicodeWords ? &words : NULL);
+  FetchAndIndex(&db, sources, options.jobs);
   QueryIndices(&db);
   rssDatabaseDispose(&db);
   return 0;
 }
 
-// feedscan [--jobs N] [--unicode-words] [feed-list-address] | --help: the
-// options in any order, then the first argument that does not begin with '-'
-// names the feed list, and any after it are ignored. False for an unknown option
-// or a bad count; --help among the options asks for the usage alone.
-static bool ParseArguments(int argc, char *argv[], const char **feedsFileName, int *jobs,
-                           bool *unicodeWords, bool *help) {
-  *feedsFileName = kDefaultFeedsFile;
-  *jobs = kDefaultJobs;
-  *unicodeWords = false;
-  *help = false;
+// feedscan [option...] [feed-list] | --help | --version: the options in any
+// order, then the first argument that does not begin with '-' names the feed
+// list, and any after it are ignored. False, with *err naming the mistake, for an
+// unknown option, one without its value, or a bad count.
+static bool ParseArguments(int argc, char *argv[], Options *options, std::string *err) {
+  *options = Options{NULL, NULL, NULL, NULL, kDefaultJobs, false, false, false};
+  const struct {
+    const char *name;
+    const char **value;
+  } kTexts[] = {
+      {"--news-server", &options->newsServer},
+      {"--welcome", &options->welcome},
+      {"--stop-words", &options->stopWords},
+  };
   int next = 1;
   for (; next < argc && argv[next][0] == '-'; next++) {
-    if (strcmp(argv[next], "--unicode-words") == 0) {
-      *unicodeWords = true;
+    const char *option = argv[next];
+    if (strcmp(option, "--unicode-words") == 0) {
+      options->unicodeWords = true;
       continue;
     }
-    if (strcmp(argv[next], "--help") == 0) {
-      *help = true;
+    if (strcmp(option, "--help") == 0) {
+      options->help = true;
       continue;
     }
-    if (strcmp(argv[next], "--jobs") != 0 || next + 1 >= argc) return false;
+    if (strcmp(option, "--version") == 0) {
+      options->version = true;
+      continue;
+    }
+    bool known = strcmp(option, "--jobs") == 0;
+    for (const auto &text : kTexts) known = known || strcmp(option, text.name) == 0;
+    if (!known) {
+      *err = "unknown option \"" + std::string(option) + "\"";
+      return false;
+    }
+    if (next + 1 >= argc) {
+      *err = "option \"" + std::string(option) + "\" needs a value";
+      return false;
+    }
+    const char *value = argv[++next];
+    for (const auto &text : kTexts) {
+      if (strcmp(option, text.name) == 0) *text.value = value;
+    }
+    if (strcmp(option, "--jobs") != 0) continue;
     char *end;
-    long count = strtol(argv[next + 1], &end, 10);
-    if (end == argv[next + 1] || *end != '\0' || count < 1 || count > kMaxJobs) return false;
-    *jobs = static_cast<int>(count);
-    next++;
+    long count = strtol(value, &end, 10);
+    if (end == value || *end != '\0' || count < 1 || count > kMaxJobs) {
+      *err = "--jobs takes a whole number from 1 to " + std::to_string(kMaxJobs) + ", not \"" +
+             value + "\"";
+      return false;
+    }
+    options->jobs = static_cast<int>(count);
   }
-  if (next < argc) *feedsFileName = argv[next];
+  if (next < argc) options->feedList = argv[next];
   return true;
 }
 
 static void PrintUsage(FILE *out) {
   fprintf(out,
-          "usage: feedscan [--jobs N] [--unicode-words] [feed-list-address]\n"
-          "       feedscan --help\n"
+          "usage: feedscan [--jobs N] [--unicode-words] [--news-server HOST[:PORT]]\n"
+          "                [--welcome TEXT] [--stop-words TEXT] [feed-list]\n"
+          "       feedscan --help | --version\n"
           "N, the documents fetched at once, is a whole number from 1 to %d.\n"
           "--unicode-words indexes and answers words of any script, folded for case\n"
-          "and accents.\n",
-          kMaxJobs);
+          "and accents.\n"
+          "The feed list and each TEXT are web addresses or files (file://... or a path\n"
+          "beginning /, ./, ../ or ~/). Texts not named come from the news server named\n"
+          "by --news-server, else by %s, else %s; with a local\n"
+          "feed list, only from one of the first two.\n",
+          kMaxJobs, kNewsServerVariable, NEWS_SERVER);
+}
+
+// The texts not named on the command line come from the news server named at
+// run time, by option or variable, else from the build's.
+static TextSources ChooseTextSources(const Options *options) {
+  const char *runTimeServer = options->newsServer;
+  const char *variable = getenv(kNewsServerVariable);
+  if (runTimeServer == NULL && variable != NULL && variable[0] != '\0') runTimeServer = variable;
+  return ChooseTextSources(NamedTexts{options->feedList, options->welcome, options->stopWords,
+                                      runTimeServer, NEWS_SERVER});
 }
 
 static void NewsArticleFree(void *elem) {
@@ -158,95 +217,145 @@ static void rssDatabaseDispose(rssDatabase *db) {
   HashSetDispose(&db->stopWords);
 }
 
+// A configuration text: where it comes from (empty: not read at all) and what
+// reads it, given its body and the address it was read from.
+struct ConfigurationText {
+  std::string source;
+  void (*reader)(FILE *body, const std::string &address, struct rssPrinter *printer);
+};
+
 // What the printing of the fetches' events works with.
 struct rssPrinter {
   rssDatabase *db;
   FetchRunner *runner;
+  std::vector<ConfigurationText> texts;  // in the order they are read
+  std::vector<size_t> fetched;           // the places of the texts the runner fetches
+  size_t nextText;                       // the first text not yet read
   bool feedListRead;
 };
 
-// Reads the lines of a configuration text.
-typedef void (*ConfigurationReader)(streamtokenizer *st, rssPrinter *printer);
-
-// A line of standard error about one fetched address: every such line is
-// printed here.
-static void PrintNote(const std::string &address, const char *text) {
-  fprintf(stderr, "feedscan: %s: %s\n", address.c_str(), text);
+// A line of standard error about one fetched address or file: every such line
+// is printed here.
+static void PrintNote(const std::string &address, const std::string &text) {
+  fputs(FailureLine(address, text).c_str(), stderr);
 }
 
 static void PrintNotes(const std::vector<FetchNote> &notes) {
-  for (const FetchNote &note : notes) PrintNote(note.address, note.text.c_str());
+  for (const FetchNote &note : notes) PrintNote(note.address, note.text);
 }
 
 // What was read before the cut, or up to a part that could not be decoded, has
 // been used as a document that ends early.
 static void PrintCutAndFault(const FetchEvent &event, const urlconnection *urlconn) {
   const char *cut = URLConnectionCut(urlconn);
-  if (cut != NULL) PrintNote(event.last.whole, (std::string("cut short: ") + cut).c_str());
+  if (cut != NULL) PrintNote(event.last.whole, std::string("cut short: ") + cut);
   const char *fault = URLConnectionDecodingFault(urlconn);
   if (fault != NULL) PrintNote(event.last.whole, fault);
 }
 
-static void PrintWelcomeLines(streamtokenizer *st, rssPrinter *) {
+// Each non-empty line of body, in lines of at most 4095 characters.
+static void ReadLines(FILE *body, void (*handleLine)(const char *line, rssPrinter *printer),
+                      rssPrinter *printer) {
+  streamtokenizer st;
+  STNew(&st, body, kNewLineDelimiters, true);
   char line[4096];
-  while (STNextToken(st, line, sizeof line)) printf("%s\n", line);
+  while (STNextToken(&st, line, sizeof line)) handleLine(line, printer);
+  STDispose(&st);
+}
+
+static void PrintWelcomeLine(const char *line, rssPrinter *) { printf("%s\n", line); }
+
+static void PrintWelcomeLines(FILE *body, const std::string &, rssPrinter *printer) {
+  ReadLines(body, PrintWelcomeLine, printer);
   printf("\n");
 }
 
 // With words of any script, stop words are folded as the words are.
-static void EnterStopWords(streamtokenizer *st, rssPrinter *printer) {
+static void EnterStopWord(const char *line, rssPrinter *printer) {
   rssDatabase *db = printer->db;
-  char line[4096];
-  while (STNextToken(st, line, sizeof line)) {
-    char *stopWord =
-        db->unicodeWords == NULL ? strdup(line) : strdup(db->unicodeWords->fold(line).c_str());
-    HashSetEnter(&db->stopWords, &stopWord);
-  }
+  char *stopWord =
+      db->unicodeWords == NULL ? strdup(line) : strdup(db->unicodeWords->fold(line).c_str());
+  HashSetEnter(&db->stopWords, &stopWord);
 }
 
-// Each feed is named by the rest of a line after its first colon and blanks.
-static void ReadFeedList(streamtokenizer *st, rssPrinter *printer) {
+static void EnterStopWords(FILE *body, const std::string &, rssPrinter *printer) {
+  ReadLines(body, EnterStopWord, printer);
+}
+
+// Lines of names and addresses, or OPML; a list that breaks off says why, and
+// its feeds before the fault are read.
+static void ReadFeeds(FILE *body, const std::string &address, rssPrinter *printer) {
   printer->feedListRead = true;
+  std::vector<FeedListEntry> entries;
+  std::string err;
+  if (!ReadFeedList(body, &entries, &err)) PrintNote(address, err);
   std::vector<std::string> feeds;
-  char remoteFileName[2048];
-  while (STSkipUntil(st, ":") != EOF) {
-    STSkipOver(st, ": ");
-    if (STNextToken(st, remoteFileName, sizeof remoteFileName)) feeds.push_back(remoteFileName);
-  }
+  for (const FeedListEntry &entry : entries) feeds.push_back(entry.address);
   printer->runner->addFeeds(feeds);
 }
 
-// The configuration texts in the order they are handled, the feed list last.
-static const ConfigurationReader kConfigurationReaders[] = {PrintWelcomeLines, EnterStopWords,
-                                                            ReadFeedList};
+// Hands the local file that source names to its reader; a file that cannot be
+// read is reported, and the reader never sees it.
+static void ReadLocalText(rssPrinter *printer, const ConfigurationText &text) {
+  std::string err;
+  FILE *body = OpenLocalText(text.source.c_str(), getenv("HOME"), &err);
+  if (body == NULL) {
+    PrintNote(text.source, err);
+    return;
+  }
+  text.reader(body, text.source, printer);
+  fclose(body);
+}
 
-// An error page is read as the text, and its status named on stderr, since the
-// text is then hardly what was meant; a redirect that was not followed, or no
-// answer at all, leaves the text out.
+// Reads the local texts before the place until, in order.
+static void ReadLocalTextsBefore(rssPrinter *printer, size_t until) {
+  for (; printer->nextText < until; printer->nextText++) {
+    const ConfigurationText &text = printer->texts[printer->nextText];
+    if (!text.source.empty() && IsLocalSource(text.source.c_str())) ReadLocalText(printer, text);
+  }
+}
+
+// An error page is read as the text, and what went wrong named on stderr, since
+// the text is then hardly what was meant; a redirect that was not followed, or
+// no answer at all, leaves the text out. After the last fetched text, the local
+// ones after it are read, so that a local feed list is in before the feeds.
 static void ReadConfigurationText(rssPrinter *printer, const FetchEvent &event) {
+  size_t place = printer->fetched[event.text];
+  ReadLocalTextsBefore(printer, place);
+  const ConfigurationText &text = printer->texts[place];
   urlconnection *urlconn = printer->runner->open(event);
   int code = event.code;
+  bool followable = IsFollowed(kFollowAnyRedirect, code);
+  if (!FetchPlan::bodyIsRead(FetchKind::kText, code) || code < 200 || code > 299) {
+    std::string reason = FetchFailure(urlconn, followable, static_cast<int>(event.redirects));
+    if (NamesLocalFile(text.source.c_str())) reason += LocalFileHint(text.source.c_str());
+    PrintNote(event.last.whole, reason);
+  }
   if (!FetchPlan::bodyIsRead(FetchKind::kText, code)) {
     printf("Unable to fetch \"%s\".  Going on without it.\n", event.firstAddress.c_str());
-  } else {
-    if (code < 200 || code > 299) {
-      std::string status = std::to_string(code);
-      if (!event.message.empty()) status += " " + event.message;
-      PrintNote(event.last.whole, status.c_str());
-    }
-    if (urlconn->dataStream != NULL) {
-      streamtokenizer st;
-      STNew(&st, urlconn->dataStream, kNewLineDelimiters, true);
-      kConfigurationReaders[event.text](&st, printer);
-      STDispose(&st);
-    }
+  } else if (urlconn->dataStream != NULL) {
+    text.reader(urlconn->dataStream, event.last.whole, printer);
   }
   PrintCutAndFault(event, urlconn);
+  printer->nextText = place + 1;
+  if (event.text + 1 == printer->fetched.size()) {
+    ReadLocalTextsBefore(printer, printer->texts.size());
+  }
+}
+
+// Every answer of a fetch that is not the document asked for is named on
+// stderr.
+static void PrintFetchFailure(rssPrinter *printer, const FetchEvent &event) {
+  if (event.code == 200) return;
+  urlconnection *urlconn = printer->runner->open(event);
+  PrintNote(event.last.whole, FetchFailure(urlconn, IsFollowed(kFollowMovedOrFound, event.code),
+                                           static_cast<int>(event.redirects)));
 }
 
 // Any answer but 200 that is not followed is reported, and the feed skipped;
 // a 200's items come as events of their own.
-static void PrintFeedAnswer(const FetchEvent &event) {
+static void PrintFeedAnswer(rssPrinter *printer, const FetchEvent &event) {
+  PrintFetchFailure(printer, event);
   if (event.code == 0) {
     printf("Unable to connect to \"%s\".  Ignoring...", event.last.server.c_str());
   } else if (event.code != 200) {
@@ -268,6 +377,7 @@ static void NewsArticleClone(rssNewsArticle *article, const char *title, const c
 // one that failed is not, so that it is tried again if another item names it.
 static void IndexArticle(rssPrinter *printer, const FetchEvent &event) {
   rssDatabase *db = printer->db;
+  PrintFetchFailure(printer, event);
   urlconnection *urlconn = printer->runner->open(event);
   const char *server = event.last.server.c_str();
   const char *title = event.title.c_str();
@@ -308,7 +418,7 @@ static void PrintEvent(rssPrinter *printer, const FetchEvent &event) {
       ReadConfigurationText(printer, event);
       break;
     case FetchEventKind::kFeed:
-      PrintFeedAnswer(event);
+      PrintFeedAnswer(printer, event);
       break;
     case FetchEventKind::kFeedEnd:
       break;
@@ -318,11 +428,16 @@ static void PrintEvent(rssPrinter *printer, const FetchEvent &event) {
     case FetchEventKind::kArticle:
       IndexArticle(printer, event);
       break;
+    case FetchEventKind::kNoLink:
+      PrintNote(event.last.whole, ItemWithoutLink(event.title.c_str()));
+      break;
   }
   PrintNotes(event.after);
 }
 
 static void PrintEvents(rssPrinter *printer) {
+  // With no text to fetch, the local ones, the feed list among them, come first.
+  if (printer->fetched.empty()) ReadLocalTextsBefore(printer, printer->texts.size());
   FetchEvent event;
   while (printer->runner->next(&event)) {
     PrintEvent(printer, event);
@@ -341,16 +456,27 @@ static void SetTestSeams() {
 }
 #endif
 
-// Fetches the configuration texts, then every feed and article, printing as
-// the one-at-a-time run does. With more than one job the documents are fetched
-// ahead by that many workers, and the thread package waits for its threads
-// only in RunAllThreads, so the printing runs in a thread of its own beside
-// them. The Solaris build has no threads and fetches one at a time.
-static void FetchAndIndex(rssDatabase *db, const char *feedsFileURL, int jobs) {
+// Reads the configuration texts, then fetches every feed and article, printing
+// as the one-at-a-time run does. With more than one job the documents are
+// fetched ahead by that many workers, and the thread package waits for its
+// threads only in RunAllThreads, so the printing runs in a thread of its own
+// beside them. The Solaris build has no threads and fetches one at a time.
+static void FetchAndIndex(rssDatabase *db, const TextSources &sources, int jobs) {
+  std::vector<ConfigurationText> texts = {{sources.welcome, PrintWelcomeLines},
+                                          {sources.stopWords, EnterStopWords},
+                                          {sources.feedList, ReadFeeds}};
+  std::vector<std::string> addresses;
+  std::vector<size_t> fetched;
+  for (size_t place = 0; place < texts.size(); place++) {
+    const std::string &source = texts[place].source;
+    if (source.empty() || IsLocalSource(source.c_str())) continue;
+    addresses.push_back(source);
+    fetched.push_back(place);
+  }
   NetworkFetcher fetcher;
   int workers = kSolarisBuild || jobs == 1 ? 0 : jobs;
-  FetchRunner runner({kWelcomeTextFile, kDefaultStopWordsFile, feedsFileURL}, &fetcher, workers);
-  rssPrinter printer = {db, &runner, false};
+  FetchRunner runner(addresses, &fetcher, workers);
+  rssPrinter printer = {db, &runner, texts, fetched, 0, false};
 #if !TARGET_PLATFORM_SOLARIS
   if (workers > 0) {
     SetTestSeams();

@@ -61,8 +61,9 @@ struct FetchPlan::Unit {
   FetchKind kind;
   std::string title;  // an article's
   std::string foldedTitle;
-  long feed = -1;  // a feed's place in the list, or the feed of an article
-  long item = -1;  // an article's place among its feed's items
+  long feed = -1;       // a feed's place in the list, or the feed of an article
+  long item = -1;       // an article's place among its feed's items
+  bool noLink = false;  // an item that names no article; hops[0] is its feed's
   std::vector<PlannedHop> hops;
 };
 
@@ -167,7 +168,10 @@ void FetchPlan::extend(Unit *unit) {
   feed->itemsKnown = true;
   if (answer.head.code != 200) return;
   for (const FeedLink &item : answer.head.items) {
-    feed->items.push_back(NewUnit(FetchKind::kArticle, item.link, item.title));
+    bool noLink = item.link.empty();
+    const std::string &address = noLink ? unit->hops[last].address.text : item.link;
+    feed->items.push_back(NewUnit(FetchKind::kArticle, address, item.title));
+    feed->items.back()->noLink = noLink;
     feed->items.back()->feed = unit->feed;
     feed->items.back()->item = static_cast<long>(feed->items.size()) - 1;
   }
@@ -297,6 +301,14 @@ bool FetchPlan::nextEvent(FetchEvent *out) {
       item_ = -1;
       return true;
     }
+    if (unit->noLink) {
+      *out = FetchEvent();
+      out->kind = FetchEventKind::kNoLink;
+      out->title = unit->title;
+      out->last = unit->hops[0].address;
+      advanceCursor();
+      return true;
+    }
     for (;;) {
       if (unit->kind == FetchKind::kArticle && seen(unit->hops[hop_])) {
         *out = FetchEvent();
@@ -400,6 +412,7 @@ bool FetchPlan::takeArticleAhead(FetchOrder *order, size_t articlesAhead) {
     for (size_t i = first; i < feed->items.size(); i++) {
       if (++visited > articlesAhead) return false;
       Unit *unit = feed->items[i].get();
+      if (unit->noLink) continue;
       for (;;) {
         size_t last = unit->hops.size() - 1;
         const PlannedHop &hop = unit->hops[last];

@@ -81,6 +81,7 @@ enum class FetchEventKind {
   kFeedEnd,     // the feed's notes: why items fell short, its answers' cuts
   kSeenBefore,  // an article skipped as seen before, at last's address
   kArticle,     // an article's last answer
+  kNoLink,      // an item that names no article, in the feed at last's address
 };
 
 inline constexpr size_t kNoAnswer = SIZE_MAX;

@@ -57,7 +57,7 @@ std::string Notes(const std::vector<FetchNote> &notes) {
 
 // An event as a line, with the request whose answer it hands over.
 std::string Line(const FetchEvent &event, const std::string &answered) {
-  static const char *kinds[] = {"text", "feed", "feed-end", "seen", "article"};
+  static const char *kinds[] = {"text", "feed", "feed-end", "seen", "article", "no-link"};
   return std::string(kinds[static_cast<int>(event.kind)]) + " " + std::to_string(event.text) +
          " [" + event.title + "] " + event.firstAddress + " -> " + event.last.text + " (" +
          event.last.whole + ") " + std::to_string(event.redirects) + " " +
@@ -105,7 +105,17 @@ class LiteralRun {
     event.after.clear();
     out_.events.push_back(Line(event, answered));
     if (last.code == 200) {
-      for (const FeedLink &item : last.items) parseArticle(item.title, item.link);
+      for (const FeedLink &item : last.items) {
+        if (!item.link.empty()) {
+          parseArticle(item.title, item.link);
+          continue;
+        }
+        FetchEvent skipped;
+        skipped.kind = FetchEventKind::kNoLink;
+        skipped.title = item.title;
+        skipped.last = event.last;
+        out_.events.push_back(Line(skipped, ""));
+      }
     }
     FetchEvent end;
     end.kind = FetchEventKind::kFeedEnd;
@@ -306,7 +316,10 @@ Desk InventDesk(std::mt19937 *random) {
     for (size_t i = 0; i < items; i++) {
       std::string link = pool[pick(pool.size())];
       size_t slash = link.find('/');
-      switch (pick(6)) {
+      switch (pick(7)) {
+        case 6:
+          link = "";
+          break;
         case 0:
           link = "HTTPS://" + link;
           break;

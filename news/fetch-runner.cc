@@ -70,7 +70,6 @@ FetchAnswer HeadOf(const urlconnection &connection) {
   if (connection.responseMessage != NULL) head.message = connection.responseMessage;
   head.hasLocation = connection.newUrl != NULL;
   if (head.hasLocation) head.location = connection.newUrl;
-  if (connection.secureFailure != NULL) head.failure = connection.secureFailure;
   const char *cut = URLConnectionCut(&connection);
   if (cut != NULL) head.cut = cut;
   const char *fault = URLConnectionDecodingFault(&connection);

@@ -1,28 +1,14 @@
 #include "numbers/ruth-aaron.h"
 
-#include <math.h>
+#include "numbers/prime-factor-sieve.h"
+
+static PrimeFactorSieve &sharedSieve() {
+  static PrimeFactorSieve sieve;
+  return sieve;
+}
 
 bool isRuthAaronNumber(int n) { return sumOfPrimeFactors(n) == sumOfPrimeFactors(n + 1); }
 
-int sumOfPrimeFactors(int n) {
-  int sum = 0;
-  int divisor = 2;
-  while (n > 1) {
-    if (isPrime(divisor) && n % divisor == 0) {
-      sum += divisor;
-      n /= divisor;
-    } else {
-      divisor++;
-    }
-  }
-  return sum;
-}
+int sumOfPrimeFactors(int n) { return sharedSieve().sumOfPrimeFactors(n); }
 
-bool isPrime(int n) {
-  if (n <= 1) return false;
-  if (n == 2) return true;
-  for (int divisor = 2; divisor <= sqrt(static_cast<double>(n)); divisor++) {
-    if (n % divisor == 0) return false;
-  }
-  return true;
-}
+bool isPrime(int n) { return sharedSieve().isPrime(n); }

@@ -1,5 +1,6 @@
 // Arithmetic behind sumpairs: consecutive integers whose prime factors, counted
-// with repetition, have equal sums.
+// with repetition, have equal sums. Answered from one sieve shared by the process,
+// so not to be called from two threads at once.
 #ifndef NUMBERS_RUTH_AARON_H_
 #define NUMBERS_RUTH_AARON_H_
 

@@ -81,27 +81,49 @@ bool LookUpHost(const char *name, struct in_addr *address) {
   return true;
 }
 
+constexpr char kNoSuchHost[] = "no such host";
+constexpr char kTimedOut[] = "timed out";
+
+// What a failed connect is reported as, by its errno.
+const char *ConnectFailure(int error) {
+  switch (error) {
+    case ECONNREFUSED:
+      return "connection refused";
+    case ETIMEDOUT:
+      return kTimedOut;
+    case ENETUNREACH:
+      return "network unreachable";
+    case EHOSTUNREACH:
+      return "host unreachable";
+    case ECONNRESET:
+      return "connection reset";
+    default:
+      return "cannot connect";
+  }
+}
+
 // Connects sock to address, giving up when the server has not accepted within
-// the connect time-out.
-bool ConnectWithin(int sock, const struct sockaddr_in *address, int timeoutMillis) {
+// the connect time-out; NULL on success, else why it failed.
+const char *ConnectWithin(int sock, const struct sockaddr_in *address, int timeoutMillis) {
   int flags = fcntl(sock, F_GETFL);
-  if (flags == -1 || fcntl(sock, F_SETFL, flags | O_NONBLOCK) == -1) return false;
+  if (flags == -1 || fcntl(sock, F_SETFL, flags | O_NONBLOCK) == -1) return ConnectFailure(errno);
   if (connect(sock, reinterpret_cast<const struct sockaddr *>(address), sizeof(*address)) != 0) {
-    if (errno != EINPROGRESS) return false;
+    if (errno != EINPROGRESS) return ConnectFailure(errno);
     struct pollfd waiting = {sock, POLLOUT, 0};
     int ready;
     do {
       ready = poll(&waiting, 1, timeoutMillis);
     } while (ready == -1 && errno == EINTR);
-    if (ready != 1) return false;
+    if (ready == 0) return kTimedOut;
+    if (ready != 1) return ConnectFailure(errno);
     int connectError = 0;
     socklen_t errorLength = sizeof(connectError);
-    if (getsockopt(sock, SOL_SOCKET, SO_ERROR, &connectError, &errorLength) != 0 ||
-        connectError != 0) {
-      return false;
+    if (getsockopt(sock, SOL_SOCKET, SO_ERROR, &connectError, &errorLength) != 0) {
+      return ConnectFailure(errno);
     }
+    if (connectError != 0) return ConnectFailure(connectError);
   }
-  return fcntl(sock, F_SETFL, flags) != -1;
+  return fcntl(sock, F_SETFL, flags) != -1 ? NULL : ConnectFailure(errno);
 }
 
 // Makes a read or write that waits longer than the idle time-out fail, which
@@ -115,19 +137,27 @@ bool SetIdleTimeout(int sock, int timeoutMillis) {
 }
 
 // The connect gives up at its own time-out, or at the answer's deadline if that
-// comes first.
-int OpenSocket(const url *u, const struct timespec &deadline) {
+// comes first. On failure *unreached says why.
+int OpenSocket(const url *u, const struct timespec &deadline, const char **unreached) {
   int sock = socket(AF_INET, SOCK_STREAM, 0);
-  if (sock == -1) return kOpenSocketFailed;
+  if (sock == -1) {
+    *unreached = "cannot open a socket";
+    return kOpenSocketFailed;
+  }
   struct sockaddr_in address;
   memset(&address, 0, sizeof(address));
   address.sin_family = AF_INET;
   address.sin_port = htons(u->port);
-  bool reached = (inet_pton(AF_INET, u->serverName, &address.sin_addr) == 1 ||
-                  LookUpHost(u->serverName, &address.sin_addr)) &&
-                 ConnectWithin(sock, &address, WaitMillis(deadline, ConnectTimeoutMillis())) &&
-                 SetIdleTimeout(sock, IdleReadTimeoutMillis());
-  if (!reached) {
+  if (inet_pton(AF_INET, u->serverName, &address.sin_addr) != 1 &&
+      !LookUpHost(u->serverName, &address.sin_addr)) {
+    *unreached = kNoSuchHost;
+  } else {
+    *unreached = ConnectWithin(sock, &address, WaitMillis(deadline, ConnectTimeoutMillis()));
+    if (*unreached == NULL && !SetIdleTimeout(sock, IdleReadTimeoutMillis())) {
+      *unreached = ConnectFailure(errno);
+    }
+  }
+  if (*unreached != NULL) {
     close(sock);
     return kOpenSocketFailed;
   }
@@ -240,8 +270,12 @@ void ParseHTTPResponseHeader(urlconnection *urlconn, BodyCoding *coding) {
 void URLConnectionNew(urlconnection *urlconn, const url *u) {
   memset(urlconn, 0, sizeof(*urlconn));
   const struct timespec deadline = DeadlineAfter(gBounds.totalMillis);
-  int sock = OpenSocket(u, deadline);
-  if (sock == kOpenSocketFailed) return;
+  const char *unreached = NULL;
+  int sock = OpenSocket(u, deadline, &unreached);
+  if (sock == kOpenSocketFailed) {
+    urlconn->unreached = unreached;
+    return;
+  }
   TLSSession *session = NULL;
   if (u->scheme == kSchemeHttps) {
     std::string problem;

@@ -24,6 +24,9 @@ typedef struct {
   FILE *dataStream;        // the socket, at the body; closed by URLConnectionDispose
   char *secureFailure;     // why an https connection failed (a refused certificate,
                            // say), or NULL; the only field set in that case
+  const char *unreached;   // why no connection was made ("connection refused", "no
+                           // such host", "timed out"), static text, or NULL; the
+                           // only field set in that case
   ResponseStream *bounds;  // what the server may send on dataStream; outlives it
 } urlconnection;
 
@@ -38,8 +41,8 @@ inline constexpr int kConnectTimeoutSeconds = 30;
 inline constexpr int kIdleReadTimeoutSeconds = 30;
 
 // Requests u and reads the response header. A server that cannot be reached
-// leaves the record clear with responseCode 0 (but for secureFailure when the
-// TLS session failed); otherwise dataStream is open at the body, and
+// leaves the record clear with responseCode 0 (but for unreached, or
+// secureFailure when the TLS session failed); otherwise dataStream is open at the body, and
 // responseCode is 0 if no status code came back. A plain request is "GET
 // http://<fullName> HTTP/1.0" and nothing else; one over TLS is
 // URLConnectionSecureRequest. dataStream yields the body with its chunked

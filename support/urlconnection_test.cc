@@ -380,19 +380,24 @@ TEST_F(URLConnectionTest, ServerClosingBeforeReadingRaisesNoSignal) {
   URLConnectionDispose(&connection_);
 }
 
-TEST_F(URLConnectionTest, UnreachableServersLeaveTheRecordClear) {
+TEST_F(URLConnectionTest, UnreachableServersLeaveTheRecordClearButForWhy) {
   unsigned short refusedPort;
   int bound = ListenOnLoopback(-1, &refusedPort);
-  const std::string addresses[] = {
-      "127.0.0.1:" + std::to_string(refusedPort) + "/x",
-      "nowhere.invalid/x",
-      "NOWHERE.INVALID.:81/x",
+  const struct {
+    std::string address;
+    const char *why;
+  } cases[] = {
+      {"127.0.0.1:" + std::to_string(refusedPort) + "/x", "connection refused"},
+      {"nowhere.invalid/x", "no such host"},
+      {"NOWHERE.INVALID.:81/x", "no such host"},
   };
-  for (const std::string &address : addresses) {
-    Fetch(address);
+  for (const auto &c : cases) {
+    Fetch(c.address);
     ExpectClear(connection_);
+    EXPECT_STREQ(connection_.unreached, c.why) << c.address;
     URLConnectionDispose(&connection_);
     ExpectClear(connection_);
+    EXPECT_EQ(connection_.unreached, nullptr);
   }
   close(bound);
 }
@@ -631,6 +636,7 @@ TEST_F(URLConnectionTest, ServerThatNeverAcceptsTimesOut) {
   Fetch("127.0.0.1:" + std::to_string(port) + "/x");
   double elapsed = SecondsSince(start);
   ExpectClear(connection_);
+  EXPECT_STREQ(connection_.unreached, "timed out");
   EXPECT_GE(elapsed, kTestTimeoutMillis / 1000.0 * 0.9);
   EXPECT_LT(elapsed, 5.0);
   for (int sock : queued) close(sock);

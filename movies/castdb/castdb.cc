@@ -9,7 +9,8 @@
 //   castdb synth <performers> <films> <credits> <seed> <data-root>
 //                                            writes an invented database of that
 //                                            size, the same for the same seed
-//   --no-name-index, right after build, import or synth, writes no name index
+//   --no-name-index, with build, import or synth, writes no name index; options
+//   may come anywhere among the operands, and "--" ends them
 //   castdb check <data-root or data-dir>     every byte order of a root; a folder
 //                                            named big-endian is read big-endian
 //   castdb find [--limit N] <data-root or data-dir> <words...>
@@ -22,16 +23,15 @@
 // name index could not be written.
 #include <errno.h>
 #include <inttypes.h>
-#include <stdint.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "movies/castdb/castdb-arguments.h"
+#include "movies/castdb/counted.h"
 #include "movies/castdb/credit-list.h"
 #include "movies/castdb/data-folders.h"
 #include "movies/castdb/movie-credits.h"
@@ -43,7 +43,6 @@
 #include "movies/castdb/title-import.h"
 #include "movies/records/movie-data-format.h"
 #include "support/process-hygiene.h"
-#include "support/regular-file.h"
 
 static const char kUsage[] =
     "usage: castdb build [--no-name-index] <credits.tsv> <data-root>\n"
@@ -56,25 +55,21 @@ static const char kUsage[] =
     "       castdb find [--limit N] <data-root or data-dir> <words...>\n"
     "       castdb --help | --version\n";
 
-// A mistake on the command line: the usage on standard error, status 2.
-static int usage() {
-  fputs(kUsage, stderr);
-  return 2;
-}
+static const char kFindUsage[] =
+    "usage: castdb find [--limit N] <data-root or data-dir> <words...>\n";
 
-// --help: the same usage, asked for, on standard output.
-static int help() {
-  fputs(kUsage, stdout);
-  return 0;
+// A mistake on the command line: the line that names it, if any, then the
+// usage (find's own for find) on standard error, status 2.
+static int usageMistake(CastdbCommand command, const std::string &mistake) {
+  if (!mistake.empty()) fprintf(stderr, "castdb: %s\n", mistake.c_str());
+  fputs(command == CastdbCommand::kFind ? kFindUsage : kUsage, stderr);
+  return 2;
 }
 
 static int fail(const std::string &problem) {
   fprintf(stderr, "castdb: %s\n", problem.c_str());
   return 1;
 }
-
-// Whether a writing run leaves the name index beside the data files.
-enum class NameIndexChoice { kWrite, kLeaveOut };
 
 // Removes the index of each byte order's folder. The new files already void an
 // old one; it goes so that leaving the index out gives its space back. One that
@@ -92,7 +87,7 @@ static void removeNameIndexes(const std::string &dataRoot) {
 // Writes `credits` under `dataRoot`, unless they hold no performer and would
 // replace a database there: `whyEmpty` then says why, and the old one stays.
 static int writeDatabase(const MovieCredits &credits, const std::string &dataRoot,
-                         const std::string &whyEmpty, NameIndexChoice indexChoice) {
+                         const std::string &whyEmpty, bool writeNameIndex) {
   if (credits.performers().empty() && rootHoldsData(dataRoot)) {
     return fail(whyEmpty + ", so the database in " + dataRoot + " is kept as it is");
   }
@@ -102,7 +97,7 @@ static int writeDatabase(const MovieCredits &credits, const std::string &dataRoo
     fprintf(stderr, "castdb: warning: %s; castchain will check the lists itself\n",
             noteProblem.c_str());
   }
-  if (indexChoice == NameIndexChoice::kLeaveOut) {
+  if (!writeNameIndex) {
     removeNameIndexes(dataRoot);
     return 0;
   }
@@ -113,33 +108,20 @@ static int writeDatabase(const MovieCredits &credits, const std::string &dataRoo
   return 0;
 }
 
-static int build(const std::string &creditsFile, const std::string &dataRoot,
-                 NameIndexChoice indexChoice) {
-  std::string text, reason;
-  if (!readRegularFile(creditsFile, &text, &reason, FileKinds::kRegularOrStream)) {
-    return fail(creditsFile + ": cannot be read: " + reason);
-  }
-  std::istringstream in(text);
+static int build(const std::string &creditsFile, const std::string &dataRoot, bool writeNameIndex) {
   MovieCredits credits;
-  std::string problem;
-  if (!readCreditList(in, creditsFile, &credits, &problem)) return fail(problem);
-  return writeDatabase(credits, dataRoot, creditsFile + " names no performer", indexChoice);
-}
-
-// The comma-separated entries of an option's value; false when one is empty.
-static bool splitList(const std::string &value, std::vector<std::string> *entries) {
-  entries->clear();
-  std::istringstream in(value);
-  for (std::string entry; std::getline(in, entry, ',');) {
-    if (entry.empty()) return false;
-    entries->push_back(entry);
+  std::vector<std::string> problems;
+  if (!readCreditList(creditsFile, &credits, &problems)) {
+    for (const std::string &problem : problems) fprintf(stderr, "castdb: %s\n", problem.c_str());
+    return 1;
   }
-  return !entries->empty() && value.back() != ',';
+  return writeDatabase(credits, dataRoot, creditsFile + " names no performer", writeNameIndex);
 }
 
 static void printSummary(const ImportSummary &summary, const std::string &dataRoot) {
-  printf("Wrote %" PRIu64 " performers, %" PRIu64 " films and %" PRIu64 " credits to %s.\n",
-         summary.performers, summary.films, summary.credits, dataRoot.c_str());
+  printf("Wrote %s, %s and %s to %s.\n", counted(summary.performers, "performer").c_str(),
+         counted(summary.films, "film").c_str(), counted(summary.credits, "credit").c_str(),
+         dataRoot.c_str());
   printf("Names and titles with blanks at either end, written without them: %" PRIu64 "\n",
          summary.trimmedTexts);
   printf("Left out:\n");
@@ -164,65 +146,35 @@ static void printSummary(const ImportSummary &summary, const std::string &dataRo
   }
 }
 
-// castdb import: options first, then the three files and the data root.
-static int import(int argc, char **argv, NameIndexChoice indexChoice) {
-  ImportOptions options;
+// castdb import: the three files into the data root, then what was kept.
+static int import(const CastdbArguments &arguments) {
+  ImportOptions options = arguments.import;
   options.progress = stderr;
-  std::vector<std::string> arguments;
-  for (int i = 0; i < argc; i++) {
-    std::string argument = argv[i];
-    if (argument == "--adult") {
-      options.includeAdult = true;
-    } else if (argument == "--types" && i + 1 < argc) {
-      if (!splitList(argv[++i], &options.titleTypes)) return usage();
-    } else if (argument == "--categories" && i + 1 < argc) {
-      if (!splitList(argv[++i], &options.categories)) return usage();
-    } else if (argument.compare(0, 2, "--") == 0 || arguments.size() == 4) {
-      return usage();
-    } else {
-      arguments.push_back(argument);
-    }
-  }
-  if (arguments.size() != 4) return usage();
   std::string problem;
+  // The values are named with those the files use, which say more than the usage.
   if (!knownChoices(options, &problem)) {
     fprintf(stderr, "castdb: %s\n", problem.c_str());
     return 2;
   }
-  ImportFiles files{arguments[0], arguments[1], arguments[2]};
+  const std::vector<std::string> &files = arguments.operands;
   MovieCredits credits;
   ImportSummary summary;
-  if (!importTitles(files, options, &credits, &summary, &problem)) return fail(problem);
-  int status =
-      writeDatabase(credits, arguments[3],
-                    "no credit of the chosen title types and categories was kept", indexChoice);
-  if (status == 0) printSummary(summary, arguments[3]);
+  if (!importTitles({files[0], files[1], files[2]}, options, &credits, &summary, &problem)) {
+    return fail(problem);
+  }
+  int status = writeDatabase(credits, files[3],
+                             "no credit of the chosen title types and categories was kept",
+                             arguments.writeNameIndex);
+  if (status == 0) printSummary(summary, files[3]);
   return status;
 }
 
-// Reads a whole decimal count into `value`; false for anything else.
-static bool parseCount(const char *text, uint64_t *value) {
-  char *end;
-  errno = 0;
-  unsigned long long parsed = strtoull(text, &end, 10);
-  if (text[0] < '0' || text[0] > '9' || *end != '\0' || errno != 0) return false;
-  *value = parsed;
-  return true;
-}
-
-static int synth(char **sizes, const std::string &dataRoot, NameIndexChoice indexChoice) {
-  uint64_t performers, films, credits, seed;
-  if (!parseCount(sizes[0], &performers) || !parseCount(sizes[1], &films) ||
-      !parseCount(sizes[2], &credits) || !parseCount(sizes[3], &seed) || performers > UINT32_MAX ||
-      films > UINT32_MAX) {
-    return usage();
-  }
-  SyntheticScale scale{static_cast<uint32_t>(performers), static_cast<uint32_t>(films), credits,
-                       seed};
-  MovieCredits movieCredits;
+static int synth(const CastdbArguments &arguments) {
+  MovieCredits credits;
   std::string problem;
-  if (!makeSyntheticCredits(scale, &movieCredits, &problem)) return fail(problem);
-  return writeDatabase(movieCredits, dataRoot, "no performer was asked for", indexChoice);
+  if (!makeSyntheticCredits(arguments.scale, &credits, &problem)) return fail(problem);
+  return writeDatabase(credits, arguments.operands[4], "no performer was asked for",
+                       arguments.writeNameIndex);
 }
 
 // Checks each data folder of `path` in turn, down to the first fault.
@@ -235,14 +187,7 @@ static int check(const std::string &path) {
   return 0;
 }
 
-static const size_t kDefaultFindLimit = 20;
-
 enum FindStatus { kSomethingFound = 0, kNothingFound = 1, kFindTrouble = 2 };
-
-static int findUsage() {
-  fprintf(stderr, "usage: castdb find [--limit N] <data-root or data-dir> <words...>\n");
-  return kFindTrouble;
-}
 
 // "2 performers match "ada quarry":" and the names shown, one a line.
 static void printFound(const char *singular, const char *plural, const FoundNames &found,
@@ -260,18 +205,8 @@ static void printFound(const char *singular, const char *plural, const FoundName
 
 // castdb find: reads the names from the mapped files, through the name index
 // that build, import and synth leave beside them while it names the files.
-static int find(int argc, char **argv) {
-  uint64_t limit = kDefaultFindLimit;
-  int first = 0;
-  if (argc >= 2 && strcmp(argv[0], "--limit") == 0) {
-    if (!parseCount(argv[1], &limit) || limit > UINT32_MAX) return findUsage();
-    // No file holds more than INT32_MAX names.
-    if (limit == 0) limit = INT32_MAX;
-    first = 2;
-  }
-  if (argc - first < 2) return findUsage();
-  std::string dataPath = argv[first];
-  std::vector<std::string> words(argv + first + 1, argv + argc);
+static int find(const CastdbArguments &arguments) {
+  std::vector<std::string> words(arguments.operands.begin() + 1, arguments.operands.end());
   std::string typed;
   for (const std::string &word : words) typed += (typed.empty() ? "" : " ") + word;
 
@@ -280,11 +215,11 @@ static int find(int argc, char **argv) {
   NameSearchResult result;
   std::string problem;
   if (NameQuery::fromTypedWords(words, &folder, &query, &problem) && query.empty()) {
-    return findUsage();
+    return usageMistake(arguments.command, "no letter or digit to find in \"" + typed + "\"");
   }
-  DataFolder data = dataFoldersToRead(dataPath, OrdersToRead::kOneOrder)[0];
+  DataFolder data = dataFoldersToRead(arguments.operands[0], OrdersToRead::kOneOrder)[0];
   if (!problem.empty() ||
-      !searchNames(data.path, data.order, query, &folder, limit, &result, &problem)) {
+      !searchNames(data.path, data.order, query, &folder, arguments.findLimit, &result, &problem)) {
     fprintf(stderr, "castdb: %s\n", problem.c_str());
     return kFindTrouble;
   }
@@ -295,28 +230,29 @@ static int find(int argc, char **argv) {
 
 int main(int argc, char **argv) {
   guardStandardStreams("castdb");
-  std::string command = argc >= 2 ? argv[1] : "";
-  // The commands that write take --no-name-index first; the rest of their
-  // arguments follow it as they would without it.
-  NameIndexChoice indexChoice = NameIndexChoice::kWrite;
-  if ((command == "build" || command == "import" || command == "synth") && argc >= 3 &&
-      strcmp(argv[2], "--no-name-index") == 0) {
-    indexChoice = NameIndexChoice::kLeaveOut;
-    argv[2] = argv[1];
-    argc--;
-    argv++;
+  CastdbArguments arguments;
+  std::string mistake;
+  if (!parseCastdbArguments(argc, argv, &arguments, &mistake)) {
+    return usageMistake(arguments.command, mistake);
   }
-  if (command == "build") return argc == 4 ? build(argv[2], argv[3], indexChoice) : usage();
-  if (command == "import") return import(argc - 2, argv + 2, indexChoice);
-  if (command == "synth") return argc == 7 ? synth(argv + 2, argv[6], indexChoice) : usage();
-  if (command == "check") return argc == 3 ? check(argv[2]) : usage();
-  if (command == "find") return find(argc - 2, argv + 2);
-  if (command == "--help") return argc == 2 ? help() : usage();
-  if (command == "--version") {
-    if (argc != 2) return usage();
-    printf("castdb %s\n", SUITE_VERSION);
-    return 0;
+  const std::vector<std::string> &operands = arguments.operands;
+  switch (arguments.command) {
+    case CastdbCommand::kBuild:
+      return build(operands[0], operands[1], arguments.writeNameIndex);
+    case CastdbCommand::kImport:
+      return import(arguments);
+    case CastdbCommand::kSynth:
+      return synth(arguments);
+    case CastdbCommand::kCheck:
+      return check(operands[0]);
+    case CastdbCommand::kFind:
+      return find(arguments);
+    case CastdbCommand::kHelp:
+      fputs(kUsage, stdout);
+      return 0;
+    case CastdbCommand::kVersion:
+      printf("castdb %s\n", SUITE_VERSION);
+      return 0;
   }
-  if (argc >= 2) fprintf(stderr, "castdb: unknown command \"%s\"\n", argv[1]);
-  return usage();
+  return 2;
 }

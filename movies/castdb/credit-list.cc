@@ -3,6 +3,9 @@
 #include <charconv>
 #include <string_view>
 
+#include "movies/castdb/counted.h"
+#include "movies/castdb/line-reader.h"
+
 // Reads a year written as decimal digits alone; false for anything else.
 static bool parseYear(std::string_view text, int *year) {
   if (text.empty() || text.size() > 4) return false;
@@ -50,20 +53,28 @@ static bool addLine(std::string_view line, MovieCredits *credits, std::string *p
          credits->addCredit(name, title, year, problem);
 }
 
-bool readCreditList(std::istream &in, const std::string &sourceName, MovieCredits *credits,
-                    std::string *problem) {
-  std::string line;
-  for (long lineNumber = 1; std::getline(in, line); lineNumber++) {
-    if (line.empty() || line[0] == '#') continue;
-    std::string what;
-    if (!addLine(line, credits, &what)) {
-      *problem = sourceName + ":" + std::to_string(lineNumber) + ": " + what;
-      return false;
-    }
-  }
-  if (in.bad()) {
-    *problem = sourceName + ": cannot be read";
+bool readCreditList(const std::string &path, MovieCredits *credits,
+                    std::vector<std::string> *problems) {
+  const size_t kShownBadLines = 10;
+  problems->clear();
+  LineReader reader(kLongestCreditLine);
+  std::string problem;
+  if (!reader.open(path, &problem)) {
+    problems->push_back(problem);
     return false;
   }
-  return true;
+  uint64_t badLines = 0;
+  std::string_view line;
+  while (reader.nextLine(&line, &problem)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::string what;
+    if (!addLine(line, credits, &what) && ++badLines <= kShownBadLines) {
+      problems->push_back(path + ":" + std::to_string(reader.lineNumber()) + ": " + what);
+    }
+  }
+  if (badLines > kShownBadLines) {
+    problems->push_back("and " + counted(badLines - kShownBadLines, "more bad line"));
+  }
+  if (!problem.empty()) problems->push_back(problem);
+  return problems->empty();
 }

@@ -1,13 +1,31 @@
 #include "movies/castdb/credit-list.h"
 
-#include <sstream>
+#include <fstream>
 
 #include "gtest/gtest.h"
+#include "movies/testing/test-data-files.h"
 
 namespace {
 
+// Reads `text` as the list list.tsv, from a folder of its own; `problems` joined
+// by line breaks.
+bool readList(const std::string &text, MovieCredits *credits, std::string *problems) {
+  TemporaryFolder folder;
+  std::string path = folder.path() + "/list.tsv";
+  std::ofstream(path, std::ios::binary) << text;
+  std::vector<std::string> lines;
+  bool read = readCreditList(path, credits, &lines);
+  problems->clear();
+  for (const std::string &line : lines) {
+    std::string shown = line;
+    if (shown.compare(0, path.size(), path) == 0) shown.replace(0, path.size(), "list.tsv");
+    *problems += (problems->empty() ? "" : "\n") + shown;
+  }
+  return read;
+}
+
 TEST(CreditListTest, ReadsCreditsAndPerformersSkippingBlankAndCommentLines) {
-  std::istringstream in(
+  std::string list(
       "# a comment\n"
       "Mo Tan\tZinc\t2001\n"
       "\n"
@@ -16,7 +34,7 @@ TEST(CreditListTest, ReadsCreditsAndPerformersSkippingBlankAndCommentLines) {
       "Al Vee\tZinc\t2001");
   MovieCredits credits;
   std::string problem;
-  ASSERT_TRUE(readCreditList(in, "list.tsv", &credits, &problem)) << problem;
+  ASSERT_TRUE(readList(list, &credits, &problem)) << problem;
   ASSERT_EQ(4u, credits.performers().size());
   EXPECT_EQ("Nobody Yet", credits.performers()[1].name);
   EXPECT_EQ("Ned # not a comment", credits.performers()[2].name);
@@ -24,7 +42,7 @@ TEST(CreditListTest, ReadsCreditsAndPerformersSkippingBlankAndCommentLines) {
   EXPECT_EQ((std::vector<uint32_t>{0, 3}), credits.films()[0].cast);
 }
 
-TEST(CreditListTest, NamesTheFirstBadLineAndWhatIsWrong) {
+TEST(CreditListTest, NamesABadLineAndWhatIsWrong) {
   struct Case {
     std::string line, problem;
   } cases[] = {
@@ -47,14 +65,48 @@ TEST(CreditListTest, NamesTheFirstBadLineAndWhatIsWrong) {
        "list.tsv:3: the performer's name \"Mo Tan \" begins or ends with a blank"},
       {" Mo Tan", "list.tsv:3: the performer's name \" Mo Tan\" begins or ends with a blank"},
       {"Mo Tan\t Zinc\t2001", "list.tsv:3: the title \" Zinc\" begins or ends with a blank"},
+      {"Mo Tan\tZinc\t2001\xe9",
+       "list.tsv:3: the line is not UTF-8 from byte 17 on (convert a file "
+       "in another encoding first, as iconv -t UTF-8 does)"},
+      {"M" + std::string(kLongestText, 'o') + "\tZinc\t2001",
+       "list.tsv:3: the performer's name is longer than 4194304 bytes"},
+      {"Mo Tan\tZ" + std::string(kLongestText, 'i') + "\t2001",
+       "list.tsv:3: the title is longer than 4194304 bytes"},
+      {std::string(2 * kLongestText + 7, 'x'), "list.tsv:3: the line is longer than 8388614 bytes"},
   };
   for (const Case &c : cases) {
-    std::istringstream in("Al Vee\tZinc\t2001\n\n" + c.line + "\nLate\tLine\t2000\n");
     MovieCredits credits;
     std::string problem;
-    EXPECT_FALSE(readCreditList(in, "list.tsv", &credits, &problem)) << c.line;
+    EXPECT_FALSE(
+        readList("Al Vee\tZinc\t2001\n\n" + c.line + "\nLate\tLine\t2000\n", &credits, &problem))
+        << c.line;
     EXPECT_EQ(c.problem, problem);
   }
+}
+
+// Bad lines are listed to the tenth, then counted; a list that a byte-order
+// mark opens reads as one without.
+TEST(CreditListTest, ListsTheFirstTenBadLinesThenCountsTheRest) {
+  std::string list =
+      "\xef\xbb\xbf"
+      "Anna Berg\tDawn\t1999\n";
+  for (int i = 0; i < 13; i++) list += "Anna Berg\tDawn\t17" + std::to_string(i) + "\n";
+  list += "Anna Berg\tDawn\t1999\n";
+  MovieCredits credits;
+  std::string problems;
+  EXPECT_FALSE(readList(list, &credits, &problems));
+  std::string expected;
+  for (int i = 0; i < 10; i++) {
+    expected += "list.tsv:" + std::to_string(i + 2) + ": the year 17" + std::to_string(i) +
+                " is not in 1772 to 2027\n";
+  }
+  EXPECT_EQ(expected + "and 3 more bad lines", problems);
+  ASSERT_EQ(1u, credits.performers().size());
+  EXPECT_EQ("Anna Berg", credits.performers()[0].name);
+
+  MovieCredits one;
+  EXPECT_FALSE(readList(list.substr(0, list.rfind("Anna Berg\tDawn\t1711")), &one, &problems));
+  EXPECT_EQ("and 1 more bad line", problems.substr(problems.rfind('\n') + 1));
 }
 
 }  // namespace

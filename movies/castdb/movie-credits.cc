@@ -9,6 +9,11 @@ bool MovieCredits::checkText(std::string_view text, const char *what, std::strin
     *problem = std::string("the ") + what + " is empty";
     return false;
   }
+  if (text.size() > kLongestText) {
+    *problem =
+        std::string("the ") + what + " is longer than " + std::to_string(kLongestText) + " bytes";
+    return false;
+  }
   if (text.find('\0') != std::string_view::npos) {
     *problem = std::string("the ") + what + " holds a NUL byte";
     return false;

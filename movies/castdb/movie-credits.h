@@ -4,6 +4,7 @@
 #ifndef MOVIES_CASTDB_MOVIE_CREDITS_H_
 #define MOVIES_CASTDB_MOVIE_CREDITS_H_
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <string>
@@ -11,6 +12,10 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+// The longest name or title in bytes: far more than any real one, and short
+// enough that hundreds fit in the data files and the name index.
+inline constexpr size_t kLongestText = 4 << 20;
 
 class MovieCredits {
  public:
@@ -25,12 +30,13 @@ class MovieCredits {
   };
 
   // Declares a performer, who may have no films. Returns false with `problem` set
-  // when the name is empty or holds a NUL byte.
+  // when the name is empty, longer than kLongestText or holds a NUL byte.
   bool addPerformer(std::string_view name, std::string *problem);
 
   // Records that the performer appeared in the film, declaring both as needed; a
   // credit given before is kept once. Returns false with `problem` set, and nothing
-  // changed, for an empty name or title, a NUL byte in either, a year outside
+  // changed, for an empty name or title, one longer than kLongestText, a NUL
+  // byte in either, a year outside
   // 1772 to 2027, or a performer or cast list that is already 32,767 long.
   bool addCredit(std::string_view name, std::string_view title, int year, std::string *problem);
 

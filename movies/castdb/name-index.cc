@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "movies/castdb/name-search.h"
+#include "movies/castdb/word-tails.h"
 #include "movies/records/agreement-stamp.h"
 #include "support/regular-file.h"
 #include "support/text-fold.h"
@@ -93,14 +94,7 @@ class WordCollector {
       }
     }
     index->postingStarts.push_back(static_cast<uint32_t>(index->postings.size()));
-    const char *blob = index->blob.data();
-    for (uint32_t word = 0; word < byText.size(); word++) {
-      for (uint32_t p = index->wordStarts[word]; p + 1 < index->wordStarts[word + 1]; p++) {
-        index->tails.push_back(p);
-      }
-    }
-    std::sort(index->tails.begin(), index->tails.end(),
-              [blob](uint32_t a, uint32_t b) { return strcmp(blob + a, blob + b) < 0; });
+    index->tails = sortedWordTails(index->blob, index->wordStarts);
   }
 
  private:

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <vector>
 
+#include "movies/castdb/counted.h"
 #include "movies/castdb/shared-names.h"
 #include "movies/records/movie-data-format.h"
 
@@ -199,6 +200,31 @@ bool add(MovieCredits *credits, uint64_t performer, uint64_t film, std::string *
   return credits->addCredit(performerName(performer), title, year, problem);
 }
 
+// Why `scale` makes no database with `islanders` performers on islands and
+// `reserved` films kept for the tail and the islands, and what would; empty
+// when it makes one. Each performer has a film, each film two performers, the
+// usual casts at most kLargestUsualCast and careers at most kLargestBusyCareer.
+std::string whyNot(const SyntheticScale &scale, uint64_t islanders, uint64_t reserved) {
+  if (scale.performers < 100 || scale.films < 50) {
+    return "it needs at least 100 performers and 50 films";
+  }
+  if (islanders * 2 > scale.performers) {
+    return "the islands of its films hold " + counted(islanders, "performer") +
+           ", so it needs at least " + std::to_string(islanders * 2) + " performers";
+  }
+  uint64_t fewest = std::max<uint64_t>(scale.performers + kTailLength,
+                                       islanders + 2 * kTailLength + 2 * (scale.films - reserved));
+  uint64_t most =
+      std::min<uint64_t>(islanders + 2 * kTailLength + kLargestUsualCast * (scale.films - reserved),
+                         uint64_t{kLargestBusyCareer} * scale.performers);
+  if (scale.credits >= fewest && scale.credits <= most) return "";
+  if (fewest > most) {
+    return "its films hold at most " + counted(most, "credit") + ", fewer than one a performer";
+  }
+  return "with these performers and films it makes " + std::to_string(fewest) + " to " +
+         std::to_string(most) + " credits";
+}
+
 }  // namespace
 
 bool makeSyntheticCredits(const SyntheticScale &scale, MovieCredits *credits,
@@ -209,14 +235,11 @@ bool makeSyntheticCredits(const SyntheticScale &scale, MovieCredits *credits,
   uint64_t islanders = 0;
   for (uint32_t &cast : islandCasts) islanders += cast = 3 + random.below(4);
   const uint64_t reserved = kTailLength + islandCasts.size();
-  if (scale.performers < 100 || scale.films < 50 || islanders * 2 > scale.performers ||
-      scale.credits < scale.performers + kTailLength ||
-      scale.credits - islanders - 2 * kTailLength < 2 * (scale.films - reserved) ||
-      scale.credits - islanders - 2 * kTailLength > kLargestUsualCast * (scale.films - reserved) ||
-      scale.credits > uint64_t{kLargestBusyCareer} * scale.performers) {
-    *problem = "cannot invent a database of " + std::to_string(scale.performers) + " performers, " +
-               std::to_string(scale.films) + " films and " + std::to_string(scale.credits) +
-               " credits";
+  std::string why = whyNot(scale, islanders, reserved);
+  if (!why.empty()) {
+    *problem = "cannot invent a database of " + counted(scale.performers, "performer") + ", " +
+               counted(scale.films, "film") + " and " + counted(scale.credits, "credit") + ": " +
+               why;
     return false;
   }
   const uint32_t mainPerformers = scale.performers - kTailLength - islanders;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "movies/castdb/counted.h"
 #include "movies/castdb/line-reader.h"
 #include "movies/castdb/shared-names.h"
 
@@ -85,6 +86,10 @@ std::string_view withoutOuterBlanks(std::string_view text) {
 // it can.
 std::string unstorable(std::string_view text, const char *column) {
   if (text.empty() || text == kMissing) return std::string("the ") + column + " is missing";
+  if (text.size() > kLongestText) {
+    return std::string("the ") + column + " is longer than " + std::to_string(kLongestText) +
+           " bytes";
+  }
   if (text.find('\0') != std::string_view::npos) {
     return std::string("the ") + column + " holds a NUL byte";
   }
@@ -130,13 +135,13 @@ bool readRows(const std::string &path, const char *columns, const ImportOptions 
     rows++;
     handleRow(line, rows + 1);
     if (options.progress != nullptr && rows % options.progressEvery == 0) {
-      fprintf(options.progress, "%s: %" PRIu64 " rows read\n", path.c_str(), rows);
+      fprintf(options.progress, "%s: %s read\n", path.c_str(), counted(rows, "row").c_str());
       fflush(options.progress);
     }
   }
   if (!problem->empty()) return false;
   if (options.progress != nullptr) {
-    fprintf(options.progress, "%s: %" PRIu64 " rows read in all\n", path.c_str(), rows);
+    fprintf(options.progress, "%s: %s read in all\n", path.c_str(), counted(rows, "row").c_str());
     fflush(options.progress);
   }
   return true;

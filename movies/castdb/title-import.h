@@ -60,8 +60,10 @@ struct ImportSummary {
 // shared titles of one year numbered "(II)", "(III)"... by nconst and tconst.
 // Names and titles are stored without blanks at either end, as nobody could type
 // them at a prompt; namesakes are numbered after that. Rows that cannot be read
-// are skipped, counted and the first ones noted with their line. Returns false with `problem`
-// set when a file cannot be read or does not start with the expected header.
+// are skipped, counted and the first ones noted with their line, among them a
+// name or title longer than kLongestText. Returns false with `problem` set when
+// a file cannot be read through (a line that is not UTF-8 ends it) or does not
+// start with the expected header.
 bool importTitles(const ImportFiles &files, const ImportOptions &options, MovieCredits *credits,
                   ImportSummary *summary, std::string *problem);
 

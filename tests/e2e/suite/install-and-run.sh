@@ -24,7 +24,7 @@ echo "castchain: status $?"
 echo "castdb: status $?"
 "$prefix/bin/grammagen" "$prefix/share/cast_and_feeds/grammars/poem.grammar" | grep -c '^Version #'
 "$prefix/bin/sumpairs" | tail -n 1
-"$prefix/bin/feedscan" </dev/null >/dev/null
+"$prefix/bin/feedscan" --news-server 127.0.0.1:1 </dev/null >/dev/null
 echo "feedscan: status $?"
 "$prefix/bin/feedscan-desk" --server 127.0.0.1:47613 &
 desk=$!
