@@ -412,7 +412,6 @@ static void IndexArticle(rssPrinter *printer, const FetchEvent &event) {
 
 // Prints one event of the fetching, in the order of one fetch at a time.
 static void PrintEvent(rssPrinter *printer, const FetchEvent &event) {
-  PrintNotes(event.before);
   switch (event.kind) {
     case FetchEventKind::kText:
       ReadConfigurationText(printer, event);

@@ -261,14 +261,7 @@ void FetchPlan::finishEvent(const Unit &unit, size_t lastHop, FetchEvent *event)
   event->last = unit.hops[lastHop].address;
   event->redirects = lastHop;
   size_t answered = event->answer == kNoAnswer ? lastHop : lastHop + 1;
-  for (size_t hop = 0; hop < answered; hop++) {
-    size_t id = unit.hops[hop].answer;
-    const Answer &answer = *answers_.at(id);
-    if (!answer.head.failure.empty()) {
-      event->before.push_back(FetchNote{unit.hops[hop].address.whole, answer.head.failure});
-    }
-    if (hop < lastHop) event->spent.push_back(id);
-  }
+  for (size_t hop = 0; hop < lastHop; hop++) event->spent.push_back(unit.hops[hop].answer);
   for (size_t hop = lastHop; hop-- > 0;) {
     const Answer &answer = *answers_.at(unit.hops[hop].answer);
     const std::string &whole = unit.hops[hop].address.whole;

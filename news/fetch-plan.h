@@ -54,9 +54,8 @@ struct FetchAnswer {
   std::string message;
   bool hasLocation = false;
   std::string location;
-  std::string failure;  // why no connection could be made, when known
-  std::string cut;      // why the answer was cut short, as far as read
-  std::string fault;    // why the body could not be decoded, as far as read
+  std::string cut;    // why the answer was cut short, as far as read
+  std::string fault;  // why the body could not be decoded, as far as read
   std::vector<FeedLink> items;
   bool itemsWhole = true;   // the feed was read whole and held items
   std::string itemsReason;  // why not
@@ -94,11 +93,10 @@ struct FetchEvent {
   FetchAddress last;  // of the last answer, or where the article was seen
   int code = 0;
   std::string message;
-  size_t answer = kNoAnswer;      // whose connection the printer may open
-  size_t redirects = 0;           // followed before the last answer
-  std::vector<size_t> spent;      // the answers before it, no longer wanted
-  std::vector<FetchNote> before;  // to print before handling the answer
-  std::vector<FetchNote> after;   // to print after it, and after its own cut
+  size_t answer = kNoAnswer;     // whose connection the printer may open
+  size_t redirects = 0;          // followed before the last answer
+  std::vector<size_t> spent;     // the answers before it, no longer wanted
+  std::vector<FetchNote> after;  // to print after the answer is handled, and its own cut
 };
 
 class FetchPlan {

@@ -20,7 +20,6 @@ struct DeskAnswer {
   std::string message = "Not Found";
   bool hasLocation = false;
   std::string location;
-  std::string failure;
   std::string cut;
   std::vector<FeedLink> items;
   bool itemsWhole = true;
@@ -40,7 +39,6 @@ struct Desk {
     answer.message = desk.message;
     answer.hasLocation = desk.hasLocation;
     answer.location = desk.location;
-    answer.failure = desk.failure;
     answer.cut = desk.cut;
     answer.items = desk.items;
     answer.itemsWhole = desk.itemsWhole;
@@ -61,8 +59,8 @@ std::string Line(const FetchEvent &event, const std::string &answered) {
   return std::string(kinds[static_cast<int>(event.kind)]) + " " + std::to_string(event.text) +
          " [" + event.title + "] " + event.firstAddress + " -> " + event.last.text + " (" +
          event.last.whole + ") " + std::to_string(event.redirects) + " " +
-         std::to_string(event.code) + " " + event.message + " <" + answered + ">" +
-         Notes(event.before) + " |" + Notes(event.after);
+         std::to_string(event.code) + " " + event.message + " <" + answered + ">" + " |" +
+         Notes(event.after);
 }
 
 struct Transcript {
@@ -166,7 +164,6 @@ class LiteralRun {
     }
     FetchAnswer answer = desk_.ask(address);
     out_.requests.push_back(parsed.whole);
-    if (!answer.failure.empty()) event->before.push_back(FetchNote{parsed.whole, answer.failure});
     RedirectRule rule = kind == FetchKind::kText ? kFollowAnyRedirect : kFollowMovedOrFound;
     FetchAnswer last;
     if (IsFollowed(rule, answer.code) && answer.hasLocation && hop < kMaxRedirects) {
@@ -290,7 +287,6 @@ Desk InventDesk(std::mt19937 *random) {
     desk.answers["http://" + host + "/A" + std::to_string(n) + ".html"] = other;
     DeskAnswer secure;
     secure.code = pick(3) == 0 ? 200 : 0;
-    if (secure.code == 0) secure.failure = "certificate refused";
     desk.answers["https://" + host + path] = secure;
   }
   const char *titles[] = {"Tide", "tide", "Gale", "Ferry", "Kelp", "Quay", "Comet"};
