@@ -2,8 +2,8 @@
 // base and a reference, parted by the first line feed. A resolved address never
 // carries a fragment and comes back as it is when resolved again; one resolved
 // from a relative reference has no dot segments where the reference gave the
-// path, and is its own base. An absolute reference comes back unchanged but for
-// its fragment. A redirect to a relative reference goes to its resolution; any
+// path, a path that begins with "/", and is its own base. An absolute reference comes back
+// unchanged but for its fragment. A redirect to a relative reference goes to its resolution; any
 // other goes where it says.
 #include <stddef.h>
 #include <stdint.h>
@@ -73,6 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   if (none) return 0;
   if (address.find('#') != std::string::npos) fuzzFault("a fragment in \"" + address + "\"");
+  if (URLIsRelativeReference(reference.c_str()) && pathOf(address).compare(0, 1, "/") != 0) {
+    fuzzFault("no path \"/\" in \"" + address + "\"");
+  }
   std::string referencePath = reference.substr(0, reference.find_first_of("?#"));
   if (URLIsRelativeReference(reference.c_str()) && !referencePath.empty() &&
       hasDotSegment(pathOf(address))) {

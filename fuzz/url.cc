@@ -38,8 +38,14 @@ urlScheme schemeOf(const std::string &address, urlScheme otherwise) {
 }
 
 // The scheme, full name, server name and file name that an address parses to:
-// `fullName` is the address without its scheme prefix.
-void checkParsed(const url &u, const std::string &fullName, urlScheme scheme) {
+// `address` is the address without its scheme prefix, and a query right after
+// its server part gets the path "/" before it.
+void checkParsed(const url &u, const std::string &address, urlScheme scheme) {
+  std::string fullName = address;
+  size_t serverEnd = fullName.find_first_of("/?");
+  if (serverEnd != std::string::npos && fullName[serverEnd] == '?') {
+    fullName.insert(serverEnd, "/");
+  }
   size_t slash = fullName.find('/');
   std::string server = fullName.substr(0, std::min(slash, kLongestPart));
   std::string serverName = server.substr(0, server.find(':'));

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <time.h>
 
 #include <memory>
 #include <vector>
@@ -15,7 +16,12 @@
 namespace {
 
 constexpr int kFeedFieldLength = 2048;
+// The first piece handed to the parser; each later one is as long as all the
+// body before it, so that a token as long as the feed (one comment, one text)
+// is scanned a bounded number of times, not once per piece.
 constexpr size_t kFeedPieceLength = 4096;
+// How many elements start between looks at the clock.
+constexpr int kElementsPerClockLook = 1024;
 
 // The item being collected while a feed is parsed.
 struct rssFeedEntry {
@@ -52,7 +58,36 @@ struct rssFeedState {
   int titleDepth;
   bool titleIsHtml;  // escaped HTML, to be reduced to its text
   bool linkChosen;
+  XML_Parser parser;
+  std::vector<std::string> *passedOver;  // or NULL
+  std::string stopped;                   // why the reading was stopped, or empty
+  double startSeconds;                   // processor time when the reading began
+  double handlerSeconds;                 // processor time spent in the handler
+  int elementsSinceClockLook;
 };
+
+// Processor time of the calling thread: feeds are read in several threads.
+double ThreadSeconds() {
+  struct timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+void Stop(rssFeedState *state, const std::string &why) {
+  if (!state->stopped.empty()) return;
+  state->stopped = why;
+  XML_StopParser(state->parser, false);
+}
+
+// The reading's own processor time is bounded; the items' handler's is not its
+// to count.
+void CheckProcessorTime(rssFeedState *state) {
+  double spent = ThreadSeconds() - state->startSeconds - state->handlerSeconds;
+  if (spent > kFeedProcessorSeconds) {
+    Stop(state, "reading took more than " + std::to_string(kFeedProcessorSeconds) +
+                    " s of processor time");
+  }
+}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -73,6 +108,10 @@ const char *CurrentBase(const rssFeedState *state) {
 void EnterBase(rssFeedState *state, const XML_Char **atts) {
   const char *base = Attribute(atts, "xml:base");
   if (base == NULL) return;
+  if (state->bases.size() >= static_cast<size_t>(kMaxXmlBaseDepth)) {
+    Stop(state, "xml:base nested deeper than " + std::to_string(kMaxXmlBaseDepth) + " elements");
+    return;
+  }
   char *resolved = URLResolveReference(CurrentBase(state), base);
   if (resolved == NULL) return;
   state->bases.push_back({state->depth, resolved});
@@ -151,6 +190,10 @@ void AtomStartTag(rssFeedState *state, const XML_Char *name, const XML_Char **at
 void XMLCALL ProcessStartTag(void *userData, const XML_Char *name, const XML_Char **atts) {
   rssFeedState *state = static_cast<rssFeedState *>(userData);
   state->depth++;
+  if (++state->elementsSinceClockLook == kElementsPerClockLook) {
+    state->elementsSinceClockLook = 0;
+    CheckProcessorTime(state);
+  }
   if (!state->rootSeen) {
     state->rootSeen = true;
     state->feedLike = IsRssOrAtomRoot(name);
@@ -202,8 +245,33 @@ bool RssLinkIsRelative(const char *link, bool underXmlBase) {
          strncmp(link, "../", 3) == 0;
 }
 
+bool IsControl(unsigned char code) { return code < 0x20 || code == 0x7f; }
+
+// Makes blanks of the control characters of text, the C1 ones (U+0080 to
+// U+009F, two bytes each) included, so that no title writes to a terminal.
+void BlankControls(char *text) {
+  for (unsigned char *p = reinterpret_cast<unsigned char *>(text); *p != '\0'; p++) {
+    if (IsControl(*p)) {
+      *p = ' ';
+    } else if (*p == 0xC2 && p[1] >= 0x80 && p[1] <= 0x9F) {
+      p[0] = ' ';
+      p[1] = ' ';
+      p++;
+    }
+  }
+}
+
+bool HoldsControl(const char *text) {
+  for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p != '\0'; p++) {
+    if (IsControl(*p)) return true;
+  }
+  return false;
+}
+
 // Hands the item collected to the handler, its link made an address; the
-// entry stays as collected, since the RSS rules may hand it on again.
+// entry stays as collected, since the RSS rules may hand it on again. A link
+// that holds a control character, raw or from a reference, could end a request
+// line: its item is passed over.
 void HandOver(rssFeedState *state) {
   rssFeedEntry *entry = &state->entry;
   char link[kFeedFieldLength];
@@ -225,7 +293,19 @@ void HandOver(rssFeedState *state) {
     if (resolved != NULL && strlen(resolved) < kFeedFieldLength) address = Trimmed(resolved);
   }
   state->items++;
-  state->handler(entry->title, address, state->clientData);
+  char title[kFeedFieldLength];
+  memcpy(title, entry->title, sizeof title);
+  BlankControls(title);
+  if (HoldsControl(address)) {
+    if (state->passedOver != NULL) {
+      state->passedOver->push_back(std::string("the link of item \"") + title +
+                                   "\" holds a control character");
+    }
+  } else {
+    double before = ThreadSeconds();
+    state->handler(title, address, state->clientData);
+    state->handlerSeconds += ThreadSeconds() - before;
+  }
   free(resolved);
 }
 
@@ -257,15 +337,28 @@ void XMLCALL ProcessTextData(void *userData, const XML_Char *text, int len) {
   if (field != NULL) AppendToField(field, text, static_cast<size_t>(len));
 }
 
+// Fills piece from the decoder as far as the body goes; the count stored.
+size_t ReadPiece(feedDecoder *decoder, std::vector<char> *piece) {
+  size_t length = 0;
+  size_t got;
+  while (length < piece->size() &&
+         (got = FeedDecoderRead(decoder, piece->data() + length, piece->size() - length)) > 0) {
+    length += got;
+  }
+  return length;
+}
+
 }  // namespace
 
 // The reader's state and buffers are on the heap: feeds are also read in the
 // thread package's threads, whose stacks are small.
 bool ReadFeedItems(FILE *body, const char *charset, const url *feedURL, FeedItemHandler handler,
-                   void *clientData, std::string *reason) {
+                   void *clientData, std::string *reason, std::vector<std::string> *passedOver) {
   std::unique_ptr<rssFeedState> state(new rssFeedState{});
   state->handler = handler;
   state->clientData = clientData;
+  state->passedOver = passedOver;
+  state->startSeconds = ThreadSeconds();
   state->feedAddress = feedURL->scheme == kSchemeHttps ? kHttpsPrefix : kHttpPrefix;
   state->feedAddress += feedURL->fullName;
   std::vector<char> piece(kFeedPieceLength);
@@ -281,21 +374,30 @@ bool ReadFeedItems(FILE *body, const char *charset, const url *feedURL, FeedItem
 
   // The body reaches the parser as UTF-8, whatever its declaration says.
   XML_Parser parser = XML_ParserCreate("UTF-8");
+  state->parser = parser;
   XML_SetUserData(parser, state.get());
   XML_SetElementHandler(parser, ProcessStartTag, ProcessEndTag);
   XML_SetCharacterDataHandler(parser, ProcessTextData);
   bool wellFormed = true;
   size_t length;
-  while ((length = FeedDecoderRead(decoder.get(), piece.data(), piece.size())) > 0) {
-    if (wellFormed) {
+  size_t readSoFar = 0;
+  while ((length = ReadPiece(decoder.get(), &piece)) > 0) {
+    if (wellFormed && state->stopped.empty()) {
       wellFormed =
           XML_Parse(parser, piece.data(), static_cast<int>(length), false) == XML_STATUS_OK;
+      CheckProcessorTime(state.get());
     }
+    readSoFar += length;
+    if (piece.size() < readSoFar) piece.resize(readSoFar);
   }
-  if (wellFormed) wellFormed = XML_Parse(parser, NULL, 0, true) == XML_STATUS_OK;
+  if (wellFormed && state->stopped.empty()) {
+    wellFormed = XML_Parse(parser, NULL, 0, true) == XML_STATUS_OK;
+  }
 
-  bool complete = wellFormed && state->items > 0;
-  if (!wellFormed && (!state->rootSeen || state->feedLike || state->items > 0)) {
+  bool complete = wellFormed && state->stopped.empty() && state->items > 0;
+  if (!state->stopped.empty()) {
+    *reason = state->stopped;
+  } else if (!wellFormed && (!state->rootSeen || state->feedLike || state->items > 0)) {
     char text[256];
     snprintf(text, sizeof text, "XML error at line %lu, column %lu: %s",
              static_cast<unsigned long>(XML_GetCurrentLineNumber(parser)) + decoder->skippedLines,

@@ -15,8 +15,13 @@
 #include <stdio.h>
 
 #include <string>
+#include <vector>
 
 #include "support/url.h"
+
+// Bounds on one feed's reading, beside the answer's bytes.
+inline constexpr int kMaxXmlBaseDepth = 256;
+inline constexpr int kFeedProcessorSeconds = 10;
 
 // Called at the end of each item with its title and link, each at most 2047
 // bytes (empty when the item has none), in document order.
@@ -27,10 +32,17 @@ typedef void (*FeedItemHandler)(const char *title, const char *link, void *clien
 // and line breaks; relative ones are resolved against xml:base and feedURL,
 // the address the feed was read from (all of them in Atom; in RSS
 // those beginning with "/", "./", "../" or "?", and any under an xml:base).
+// Control characters of a title become blanks; an item whose link holds one is
+// passed over, and, when passedOver is not NULL, a line naming it is added there
+// ("the link of item \"T\" holds a control character").
 // True when the feed was read whole and held items; false with *reason set
 // ("XML error at line L, column C: ...", an unknown encoding, "no RSS or Atom
-// items") otherwise, the items before an XML error having been handed on.
+// items", a bound that stopped the reading) otherwise, the items before the
+// error having been handed on. The reading stops at an xml:base nested deeper
+// than kMaxXmlBaseDepth, and once the reading itself (the handler's work apart)
+// has taken kFeedProcessorSeconds of processor time.
 bool ReadFeedItems(FILE *body, const char *charset, const url *feedURL, FeedItemHandler handler,
-                   void *clientData, std::string *reason);
+                   void *clientData, std::string *reason,
+                   std::vector<std::string> *passedOver = NULL);
 
 #endif  // NEWS_FEED_READER_H_

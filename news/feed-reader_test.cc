@@ -1,5 +1,6 @@
 #include "news/feed-reader.h"
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@ struct Reading {
   bool complete;
   std::string reason;
   Items items;
+  std::vector<std::string> passedOver;
 };
 
 // The UTF-16 bytes of text, in either order.
@@ -38,8 +40,8 @@ Reading Read(const std::string &document, const char *charset = NULL,
   url feedURL;
   URLNewAbsolute(&feedURL, feedAddress);
   Reading reading;
-  reading.complete =
-      ReadFeedItems(body.file(), charset, &feedURL, Collect, &reading.items, &reading.reason);
+  reading.complete = ReadFeedItems(body.file(), charset, &feedURL, Collect, &reading.items,
+                                   &reading.reason, &reading.passedOver);
   URLDispose(&feedURL);
   return reading;
 }
@@ -57,9 +59,10 @@ TEST(FeedReaderTest, RssKeepsItsRules) {
       {"<rss><item><title>A</title><description>x</description><link>L</link>"
        "<dc:title>no</dc:title></item></rss>",
        {{"A", "L"}}},
-      // The text of a title stays as it is; a link loses its blanks.
+      // The text of a title stays as it is but for control characters, which
+      // become blanks; a link loses its blanks.
       {"<rss><item><title> A\n</title><link>\n  http://h.test/a \t</link></item></rss>",
-       {{" A\n", "http://h.test/a"}}},
+       {{" A ", "http://h.test/a"}}},
       // RSS 1.0: items beside the channel, in the default namespace.
       {"<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
        "xmlns=\"http://purl.org/rss/1.0/\"><channel><title>C</title></channel>"
@@ -238,6 +241,80 @@ TEST(FeedReaderTest, FieldsKeepTheirBound) {
   Reading reading = Read("<rss><item><title>" + title + "</title></item></rss>");
   ASSERT_EQ(1u, reading.items.size());
   EXPECT_EQ(title.substr(0, 2047), reading.items[0].first);
+}
+
+// Nothing of a document may end a request line or write to a terminal: a
+// link with a control character, raw or from a reference, is passed over and
+// named; a title's control characters become blanks.
+TEST(FeedReaderTest, ControlCharactersReachNoRequestNorTerminal) {
+  Reading reading = Read(
+      "<rss><channel>"
+      "<item><title>Injected</title>"
+      "<link>http://news.test/crlf-link.html&#13;&#10;X-Injected: yes</link></item>"
+      "<item><title>Raw tab</title><link>/a\tb.html</link></item>"
+      "<item><title>C1 \xC2\x9B[2J here&#9;</title><link>/plain.html</link></item>"
+      "<item><title>Return&#13;</title><link>  /trimmed.html&#10;</link></item>"
+      "</channel></rss>");
+  EXPECT_TRUE(reading.complete);
+  EXPECT_EQ(reading.items, (Items{{"C1   [2J here ", "http://news.test/plain.html"},
+                                  {"Return ", "http://news.test/trimmed.html"}}));
+  EXPECT_EQ(reading.passedOver,
+            (std::vector<std::string>{"the link of item \"Injected\" holds a control character",
+                                      "the link of item \"Raw tab\" holds a control character"}));
+  Reading atom = Read(
+      "<feed><entry><title>A</title><link href=\"/x&#13;y\"/></entry>"
+      "<entry><title>B</title><link href=\"/x&#x9;y\"/></entry></feed>");
+  EXPECT_TRUE(atom.items.empty());
+  EXPECT_EQ(atom.passedOver.size(), 2u);
+}
+
+// Bounds a hostile feed meets, each said as the reason the reading stopped,
+// the items before it handed on; and a feed of one long token is read in time
+// linear in its length.
+TEST(FeedReaderTest, HostileFeedsEndInTime) {
+  std::string deep = "<rss><channel><item><title>Before</title><link>/b</link></item>";
+  for (int i = 0; i < 30000; i++) deep += "<x xml:base=\"a/\">";
+  deep += "<item><title>Deep</title><link>c</link></item>";
+  for (int i = 0; i < 30000; i++) deep += "</x>";
+  deep += "</channel></rss>";
+
+  std::string withinBound = "<rss><channel>";
+  for (int i = 0; i < kMaxXmlBaseDepth; i++) withinBound += "<x xml:base=\"a/\">";
+  withinBound += "<item><title>Deep</title><link>c</link></item>";
+  for (int i = 0; i < kMaxXmlBaseDepth; i++) withinBound += "</x>";
+  withinBound += "</channel></rss>";
+
+  const std::string bulk(16 << 20, 'w');
+  struct Case {
+    const char *name;
+    std::string document;
+    size_t items;
+    const char *reason;  // "" when read whole
+  } cases[] = {
+      {"deep xml:base", deep, 1, "xml:base nested deeper than 256 elements"},
+      {"xml:base at the bound", withinBound, 1, ""},
+      {"one comment", "<rss><item><title>T</title><link>/l</link></item><!--" + bulk + "--></rss>",
+       1, ""},
+      {"one text",
+       "<rss><item><title>T</title><link>/l</link><description>" + bulk +
+           "</description></item></rss>",
+       1, ""},
+      {"one attribute",
+       "<rss><item><title>T</title><link>/l</link></item><x a=\"" + bulk + "\"/></rss>", 1, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto start = std::chrono::steady_clock::now();
+    Reading reading = Read(c.document);
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Under a second unloaded; a parser handed the feed in small pieces takes
+    // minutes over one token of 16 MiB.
+    EXPECT_LT(seconds, 5.0);
+    EXPECT_EQ(reading.items.size(), c.items);
+    EXPECT_EQ(reading.reason, c.reason);
+    EXPECT_EQ(reading.complete, c.reason[0] == '\0');
+  }
 }
 
 }  // namespace

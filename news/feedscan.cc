@@ -396,10 +396,13 @@ static void IndexArticle(rssPrinter *printer, const FetchEvent &event) {
       __fsetlocking(urlconn->dataStream, FSETLOCKING_BYCALLER);
       streamtokenizer st;
       STNew(&st, urlconn->dataStream, kTextDelimiters, false);
-      if (db->unicodeWords == NULL) {
-        ScanArticle(&st, articleID, &db->indices, &db->stopWords);
-      } else {
-        ScanArticleWords(&st, articleID, &db->indices, &db->stopWords, db->unicodeWords);
+      bool whole =
+          db->unicodeWords == NULL
+              ? ScanArticle(&st, articleID, &db->indices, &db->stopWords)
+              : ScanArticleWords(&st, articleID, &db->indices, &db->stopWords, db->unicodeWords);
+      if (!whole) {
+        PrintNote(event.last.whole, "more than " + std::to_string(kMaxArticleWords) +
+                                        " distinct words; the rest is not indexed");
       }
       STDispose(&st);
     }

@@ -337,6 +337,7 @@ bool FetchPlan::nextEvent(FetchEvent *out) {
       if (head.code == 200 && !head.itemsWhole && head.cut.empty() && head.fault.empty()) {
         notes.push_back(FetchNote{whole, head.itemsReason});
       }
+      for (const std::string &item : head.itemsPassedOver) notes.push_back(FetchNote{whole, item});
       if (!head.cut.empty()) notes.push_back(FetchNote{whole, "cut short: " + head.cut});
       if (!head.fault.empty()) notes.push_back(FetchNote{whole, head.fault});
     }

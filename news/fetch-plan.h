@@ -57,8 +57,9 @@ struct FetchAnswer {
   std::string cut;    // why the answer was cut short, as far as read
   std::string fault;  // why the body could not be decoded, as far as read
   std::vector<FeedLink> items;
-  bool itemsWhole = true;   // the feed was read whole and held items
-  std::string itemsReason;  // why not
+  bool itemsWhole = true;                    // the feed was read whole and held items
+  std::string itemsReason;                   // why not
+  std::vector<std::string> itemsPassedOver;  // lines naming the items read but passed over
 };
 
 // A request to make; its answer goes back to the plan under id.

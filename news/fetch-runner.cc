@@ -170,8 +170,9 @@ void FetchRunner::fetch(const FetchOrder &order, bool live) {
     if (connection.responseCode == 200 && connection.dataStream != NULL) {
       url feedURL;
       URLNewAbsolute(&feedURL, order.address.c_str());
-      head.itemsWhole = ReadFeedItems(connection.dataStream, connection.contentCharset, &feedURL,
-                                      AddItem, &head.items, &head.itemsReason);
+      head.itemsWhole =
+          ReadFeedItems(connection.dataStream, connection.contentCharset, &feedURL, AddItem,
+                        &head.items, &head.itemsReason, &head.itemsPassedOver);
       URLDispose(&feedURL);
       FetchAnswer read = HeadOf(connection);
       head.cut = read.cut;

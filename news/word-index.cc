@@ -133,23 +133,26 @@ class ArticleWordCounts {
  public:
   ArticleWordCounts() : slots_(1024, 0) {}
 
-  void Add(const char *word) {
+  // Counts word; false, counting nothing, when it would be a word more than
+  // kMaxArticleWords.
+  bool Add(const char *word) {
     size_t length;
     uint32_t hash = FoldedHash(word, &length);
     size_t mask = slots_.size() - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
       if (slots_[slot] == 0) {
+        if (entries_.size() == static_cast<size_t>(kMaxArticleWords)) return false;
         entries_.push_back({spellings_.size(), length, hash, 1});
         spellings_.append(word, length + 1);
         slots_[slot] = entries_.size();
         if (2 * entries_.size() > slots_.size()) Grow();
-        return;
+        return true;
       }
       Entry &entry = entries_[slots_[slot] - 1];
       if (entry.hash == hash && entry.length == length &&
           strncasecmp(&spellings_[entry.start], word, length) == 0) {
         entry.count++;
-        return;
+        return true;
       }
     }
   }
@@ -185,15 +188,16 @@ class ArticleWordCounts {
 
 }  // namespace
 
-void ScanArticle(streamtokenizer *st, int articleID, hashset *indices, hashset *stopWords) {
+bool ScanArticle(streamtokenizer *st, int articleID, hashset *indices, hashset *stopWords) {
   char word[1024];
   ArticleWordCounts counts;
-  while (STNextToken(st, word, sizeof word)) {
+  bool whole = true;
+  while (whole && STNextToken(st, word, sizeof word)) {
     if (strcmp(word, "<") == 0) {
       SkipIrrelevantContent(st);
     } else {
       RemoveEscapeCharacters(word);
-      if (WordIsWellFormed(word)) counts.Add(word);
+      if (WordIsWellFormed(word)) whole = counts.Add(word);
     }
   }
   counts.ForEach([&](const char *countedWord, int occurrences) {
@@ -201,6 +205,7 @@ void ScanArticle(streamtokenizer *st, int articleID, hashset *indices, hashset *
       AddWordToIndices(indices, countedWord, articleID, occurrences);
     }
   });
+  return whole;
 }
 
 namespace {
@@ -221,39 +226,45 @@ size_t CompleteCharactersLength(const std::string &text) {
   return text.size() - (lead - 1) < length ? lead - 1 : text.size();
 }
 
-// Counts the words of run, and empties it but for the bytes from `keep` on.
-void CountRun(std::string *run, size_t keep, UnicodeWords *words, ArticleWordCounts *counts) {
+// Counts the words of run, and empties it but for the bytes from `keep` on;
+// false once a word was one too many.
+bool CountRun(std::string *run, size_t keep, UnicodeWords *words, ArticleWordCounts *counts) {
   std::string rest = run->substr(keep);
   run->resize(keep);
   DecodeCharacterReferences(&(*run)[0]);
   run->resize(strlen(run->c_str()));
-  words->forEachWord(*run, [&](const std::string &word) { counts->Add(word.c_str()); });
+  bool whole = true;
+  words->forEachWord(*run,
+                     [&](const std::string &word) { whole = whole && counts->Add(word.c_str()); });
   *run = rest;
+  return whole;
 }
 
 }  // namespace
 
-void ScanArticleWords(streamtokenizer *st, int articleID, hashset *indices, hashset *stopWords,
+bool ScanArticleWords(streamtokenizer *st, int articleID, hashset *indices, hashset *stopWords,
                       UnicodeWords *words) {
   char token[1024];
   std::string run;
   ArticleWordCounts counts;
-  while (STNextToken(st, token, sizeof token)) {
+  bool whole = true;
+  while (whole && STNextToken(st, token, sizeof token)) {
     if (strcmp(token, "<") == 0) {
-      CountRun(&run, run.size(), words, &counts);
-      SkipIrrelevantContent(st);
+      whole = CountRun(&run, run.size(), words, &counts);
+      if (whole) SkipIrrelevantContent(st);
       continue;
     }
     run += token;
     bool blank = token[1] == '\0' && strchr(" \t\n\r", token[0]) != NULL;
     if ((run.size() >= kRunLength && blank) || run.size() >= kLongestRun) {
-      CountRun(&run, CompleteCharactersLength(run), words, &counts);
+      whole = CountRun(&run, CompleteCharactersLength(run), words, &counts);
     }
   }
-  CountRun(&run, run.size(), words, &counts);
+  if (whole) whole = CountRun(&run, run.size(), words, &counts);
   counts.ForEach([&](const char *word, int occurrences) {
     if (HashSetLookup(stopWords, &word) == NULL) {
       AddWordToIndices(indices, word, articleID, occurrences);
     }
   });
+  return whole;
 }

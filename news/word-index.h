@@ -61,18 +61,26 @@ bool WordIsWorthIndexing(const char *word, hashset *stopWords);
 // one again later is allowed.
 void AddWordToIndices(hashset *indices, const char *word, int articleIndex, int occurrences);
 
+// The most distinct words one article may bring (words that differ in letter
+// case alone are one): real articles hold thousands, and one that never ends
+// must not fill the index.
+inline constexpr int kMaxArticleWords = 50000;
+
 // Reads an article body from st (delimiters kTextDelimiters, kept) to its end and
 // counts every word worth indexing; markup, comments, scripts and styles are
-// skipped and character references decoded first.
-void ScanArticle(streamtokenizer *st, int articleID, hashset *indices, hashset *stopWords);
+// skipped and character references decoded first. False when the body brought
+// a distinct word more than kMaxArticleWords: the reading stops there, and the
+// words before it are counted.
+bool ScanArticle(streamtokenizer *st, int articleID, hashset *indices, hashset *stopWords);
 
 class UnicodeWords;
 
 // ScanArticle for `--unicode-words`: the text between tags, its character
 // references decoded, is broken into words of any script by words, which folds
 // them; every folded word that is no stop word (stopWords holding folded words)
-// is counted under its folded form.
-void ScanArticleWords(streamtokenizer *st, int articleID, hashset *indices, hashset *stopWords,
+// is counted under its folded form. False, as for ScanArticle, past
+// kMaxArticleWords distinct words.
+bool ScanArticleWords(streamtokenizer *st, int articleID, hashset *indices, hashset *stopWords,
                       UnicodeWords *words);
 
 #endif  // NEWS_WORD_INDEX_H_

@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <string.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -72,16 +73,16 @@ class ScanArticleTest : public testing::Test {
     HashSetEnter(&stopWords_, &copy);
   }
 
-  void Scan(const std::string &body, int articleID) {
+  // True when the body was read whole.
+  bool Scan(const std::string &body, int articleID) {
     MemoryStream stream(body);
     streamtokenizer st;
     STNew(&st, stream.file(), kTextDelimiters, false);
-    if (unicodeWords_ == nullptr) {
-      ScanArticle(&st, articleID, &indices_, &stopWords_);
-    } else {
-      ScanArticleWords(&st, articleID, &indices_, &stopWords_, unicodeWords_.get());
-    }
+    bool whole = unicodeWords_ == nullptr ? ScanArticle(&st, articleID, &indices_, &stopWords_)
+                                          : ScanArticleWords(&st, articleID, &indices_, &stopWords_,
+                                                             unicodeWords_.get());
     STDispose(&st);
+    return whole;
   }
 
   void UseUnicodeWords() {
@@ -140,6 +141,65 @@ TEST_F(ScanArticleTest, CountsManyDistinctWordsUnderTheirFirstSpelling) {
     std::string word = "WD" + std::to_string(i);
     EXPECT_EQ(std::make_pair("Wd" + std::to_string(i), Counts{{0, 2}, {1, 1}}), Entry(word.c_str()))
         << word;
+  }
+}
+
+// A word of letters alone for each number: "wa", "wb", ..., "wba".
+std::string LetterWord(int number) {
+  std::string letters;
+  do {
+    letters.insert(letters.begin(), static_cast<char>('a' + number % 26));
+    number /= 26;
+  } while (number > 0);
+  return "w" + letters;
+}
+
+// An article that never ends brings no more than its bound of distinct words;
+// one at the bound is whole. The reading stops at the word past it.
+TEST_F(ScanArticleTest, AnArticleBringsAtMostItsBoundOfDistinctWords) {
+  std::string atBound;
+  for (int i = 0; i < kMaxArticleWords; i++) atBound += LetterWord(i) + " ";
+  const std::string extra = LetterWord(kMaxArticleWords);
+  for (bool unicode : {false, true}) {
+    SCOPED_TRACE(unicode ? "unicode words" : "plain words");
+    TearDown();
+    SetUp();
+    if (unicode) UseUnicodeWords();
+    EXPECT_TRUE(Scan(atBound + "<p>WA wb", 0));
+    EXPECT_EQ(kMaxArticleWords, HashSetCount(&indices_));
+    EXPECT_EQ((Counts{{0, 2}}), Entry("wa").second);
+    EXPECT_FALSE(Scan(atBound + extra + " wa and on", 1));
+    EXPECT_EQ(kMaxArticleWords, HashSetCount(&indices_));
+    EXPECT_EQ(Entry(extra.c_str()).first, "");
+    EXPECT_EQ((Counts{{0, 2}, {1, 1}}), Entry("wa").second);
+  }
+}
+
+// An article whose bulk is one token (a comment, a word, a tag that never
+// closes, a script) is read in time linear in its length.
+TEST_F(ScanArticleTest, OneTokenArticlesAreReadInLinearTime) {
+  const std::string bulk(16 << 20, 'w');
+  const std::string articles[] = {
+      "<p>start</p><!--" + bulk + "-->",
+      "<p>start</p>" + bulk,
+      "<p>start</p><a href=\"" + bulk,
+      "<p>start</p><script>" + bulk + "</script>",
+  };
+  for (bool unicode : {false, true}) {
+    SCOPED_TRACE(unicode ? "unicode words" : "plain words");
+    if (unicode) UseUnicodeWords();
+    for (const std::string &article : articles) {
+      SCOPED_TRACE(article.substr(12, 12));
+      auto start = std::chrono::steady_clock::now();
+      Scan(article, 0);
+      // Under a second unloaded; a reading that scanned again per piece would
+      // take minutes.
+      EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                5.0);
+      EXPECT_EQ((Counts{{0, 1}}), Entry("start").second);
+      TearDown();
+      SetUp();
+    }
   }
 }
 

@@ -51,15 +51,19 @@ void CutForSilence(ResponseStream *state) {
   snprintf(state->cut, sizeof state->cut, "no data for %g s", state->idleMillis / 1000.0);
 }
 
-// Decodes the rest of the stream into decoded; false once the bound is passed.
-bool DecodeInto(ResponseStream *state, FILE *decoded) {
+// Decodes the rest of the stream into decoded, or the length's bytes of it
+// when the length is given (0 or more, within the bound); false once the bound
+// is passed.
+bool DecodeInto(ResponseStream *state, long long length, FILE *decoded) {
   char raw[kPieceLength];
   char out[kPieceLength];
-  size_t rawLeft = state->bodyBytes;
+  bool endsAtLength = length >= 0 && static_cast<unsigned long long>(length) <= state->bodyBytes;
+  size_t rawLeft = endsAtLength ? static_cast<size_t>(length) : state->bodyBytes;
   size_t decodedLeft = state->bodyBytes;
   BodyDecoder *decoder = state->decoder;
   while (BodyDecoderFault(decoder) == NULL && !BodyDecoderDone(decoder)) {
-    size_t got = fread(raw, 1, sizeof raw, state->stream);
+    size_t want = endsAtLength && rawLeft < sizeof raw ? rawLeft : sizeof raw;
+    size_t got = want == 0 ? 0 : fread(raw, 1, want, state->stream);
     if (got == 0) {
       if (TimedOut(state->stream)) {
         CutForSilence(state);
@@ -85,7 +89,7 @@ bool DecodeInto(ResponseStream *state, FILE *decoded) {
   return true;
 }
 
-void DecodeWhole(ResponseStream *state, BodyCoding coding) {
+void DecodeWhole(ResponseStream *state, BodyCoding coding, long long length) {
   state->decoder = BodyDecoderNew(coding);
   FILE *decoded = tmpfile();
   if (decoded == NULL) {
@@ -93,7 +97,7 @@ void DecodeWhole(ResponseStream *state, BodyCoding coding) {
     SwapInEmptyFile(state);
     return;
   }
-  if (!DecodeInto(state, decoded)) {
+  if (!DecodeInto(state, length, decoded)) {
     snprintf(state->cut, sizeof state->cut, "body longer than %zu bytes", state->bodyBytes);
   }
   fflush(decoded);
@@ -118,13 +122,25 @@ bool ResponseStreamOpen(int sock, TLSSession *, const ResponseBounds *bounds, in
   return true;
 }
 
-void ResponseStreamStartBody(ResponseStream *state, BodyCoding coding) {
+void ResponseStreamStartBody(ResponseStream *state, BodyCoding coding, long long length) {
   if (TimedOut(state->stream)) {
     SwapInEmptyFile(state);
     CutForSilence(state);
     return;
   }
-  if (!IsIdentityBody(coding)) DecodeWhole(state, coding);
+  if (state->cut[0] != '\0') return;
+  // A body of a named length is taken whole, through the decoder's path with
+  // nothing to undo, so that a server that keeps the connection open after it
+  // costs no time-out.
+  if (!IsIdentityBody(coding) ||
+      (length >= 0 && static_cast<unsigned long long>(length) <= state->bodyBytes)) {
+    DecodeWhole(state, coding, length);
+  }
+}
+
+void ResponseStreamRefuse(ResponseStream *state, const char *why) {
+  snprintf(state->cut, sizeof state->cut, "%s", why);
+  SwapInEmptyFile(state);
 }
 
 const char *ResponseStreamCut(const ResponseStream *state) {

@@ -34,6 +34,9 @@ struct ResponseStream {
   BodyDecoder *decoder;
   size_t rawAllowed;
   bool rawPastBound;  // the header's last read took in more than the bound
+  // The body's length was named and is within the bound: at its end the answer
+  // is whole, and nothing more is asked of the server.
+  bool endsAtLength;
   // Read from the server but not yet handed out: while the header is read, the
   // stream hands out one line at a time, so that the header's end is where
   // stdio stops asking, and whatever follows it counts as body.
@@ -137,7 +140,7 @@ ssize_t ReadDecodedBody(ResponseStream *state, char *buffer, size_t size) {
     if (state->rawAllowed == 0) {
       // At the bound, one more byte from the server cuts the body.
       char extra;
-      if (state->rawPastBound || ReadFromServer(state, &extra, 1) > 0) {
+      if (!state->endsAtLength && (state->rawPastBound || ReadFromServer(state, &extra, 1) > 0)) {
         EndForSize(state);
         return 0;
       }
@@ -167,7 +170,8 @@ ssize_t ReadAnswer(void *cookie, char *buffer, size_t size) {
   if (state->decoder != NULL) return ReadDecodedBody(state, buffer, size);
   if (state->allowed == 0) {
     // A part that ends exactly at its bound is whole; one more byte cuts it.
-    if (FillPending(state)) EndForSize(state);
+    if (!state->endsAtLength && FillPending(state)) EndForSize(state);
+    state->ended = state->ended || state->endsAtLength;
     return 0;
   }
   if (size > state->allowed) size = state->allowed;
@@ -232,19 +236,30 @@ bool ResponseStreamOpen(int sock, TLSSession *session, const ResponseBounds *bou
   return true;
 }
 
-void ResponseStreamStartBody(ResponseStream *state, BodyCoding coding) {
+void ResponseStreamStartBody(ResponseStream *state, BodyCoding coding, long long length) {
   state->inBody = true;
   state->allowed = state->bounds.bodyBytes;
-  if (IsIdentityBody(coding) || state->ended) return;
+  size_t rawBound = state->allowed;
+  if (length >= 0 && static_cast<unsigned long long>(length) <= rawBound) {
+    rawBound = static_cast<size_t>(length);
+    state->endsAtLength = true;
+  }
+  if (IsIdentityBody(coding) || state->ended) {
+    state->allowed = rawBound;
+    return;
+  }
   state->decoder = BodyDecoderNew(coding);
   size_t alreadyRead = state->pendingEnd - state->pendingStart;
-  if (alreadyRead > state->allowed) {
-    state->pendingEnd = state->pendingStart + state->allowed;
-    state->rawPastBound = true;
-    alreadyRead = state->allowed;
+  if (alreadyRead > rawBound) {
+    // Past a named length comes no more of this body.
+    state->pendingEnd = state->pendingStart + rawBound;
+    state->rawPastBound = !state->endsAtLength;
+    alreadyRead = rawBound;
   }
-  state->rawAllowed = state->allowed - alreadyRead;
+  state->rawAllowed = rawBound - alreadyRead;
 }
+
+void ResponseStreamRefuse(ResponseStream *state, const char *why) { EndStream(state, why); }
 
 const char *ResponseStreamCut(const ResponseStream *state) {
   return state->cut[0] == '\0' ? NULL : state->cut;

@@ -36,8 +36,13 @@ bool ResponseStreamOpen(int sock, TLSSession *session, const ResponseBounds *bou
 // The header has been read to its end: what follows is the body, in coding, with
 // a bound of its own. The stream hands out the body decoded; the bound holds for
 // the bytes the server sends and for the decoded bytes alike, and a body that
-// cannot be decoded ends where decoding failed.
-void ResponseStreamStartBody(ResponseStream *state, BodyCoding coding);
+// cannot be decoded ends where decoding failed. A length of 0 or more (the
+// header's Content-Length) ends the body after that many bytes from the server,
+// whole, though the server keep the connection open.
+void ResponseStreamStartBody(ResponseStream *state, BodyCoding coding, long long length);
+
+// The header cannot be read by the rules: the answer ends here, cut short for why.
+void ResponseStreamRefuse(ResponseStream *state, const char *why);
 
 // Why the answer was cut short ("body longer than 16777216 bytes", say), or NULL
 // while it is whole.

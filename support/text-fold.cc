@@ -1,5 +1,6 @@
 #include "support/text-fold.h"
 
+#include <unicode/normalizer2.h>
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
@@ -54,27 +55,54 @@ bool TextFolder::fold(std::string_view text, std::string *folded, std::string *e
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
   }
   if (ascii) return true;
+  if (!setUp(err)) return false;
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2 *composition = icu::Normalizer2::getNFCInstance(status);
+  if (U_FAILURE(status)) {
+    *err = std::string("cannot set up Unicode folding: ") + u_errorName(status);
+    return false;
+  }
+  // The text is folded a segment at a time, each running from a character
+  // that nothing before it can compose with ("e" and a combining acute, a
+  // Hangul lead and vowel jamo are one segment), as folding the whole does.
   folded->clear();
   const char *bytes = text.data();
   int32_t length = static_cast<int32_t>(text.size());
-  for (int32_t i = 0; i < length;) {
-    unsigned char byte = static_cast<unsigned char>(bytes[i]);
-    if (byte < 0x80) {
-      folded->push_back(byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A'))
-                                                   : static_cast<char>(byte));
-      i++;
-      continue;
+  int32_t segmentStart = 0;
+  int32_t characters = 0;  // in the segment
+  UChar32 first = 0;
+  auto flush = [&](int32_t end) {
+    if (characters == 1 && first < 0x80) {
+      folded->push_back(first >= 'A' && first <= 'Z' ? static_cast<char>(first + ('a' - 'A'))
+                                                     : static_cast<char>(first));
+    } else if (characters == 1) {
+      const std::string *foldedCharacter = this->foldedCharacter(first, err);
+      if (foldedCharacter == nullptr) return false;
+      folded->append(*foldedCharacter);
+    } else if (characters > 1) {
+      std::string foldedSegment;
+      if (!foldWhole(text.substr(segmentStart, end - segmentStart), &foldedSegment, err)) {
+        return false;
+      }
+      folded->append(foldedSegment);
     }
+    segmentStart = end;
+    characters = 0;
+    return true;
+  };
+  for (int32_t i = 0; i < length;) {
     int32_t start = i;
     UChar32 character;
     U8_NEXT(bytes, i, length, character);
     if (character < 0) {
+      // Bytes that are not UTF-8 are kept, and end the segment on both sides.
+      if (!flush(start)) return false;
       folded->append(bytes + start, i - start);
+      segmentStart = i;
       continue;
     }
-    const std::string *foldedCharacter = this->foldedCharacter(character, err);
-    if (foldedCharacter == nullptr) return false;
-    folded->append(*foldedCharacter);
+    if (composition->hasBoundaryBefore(character) && !flush(start)) return false;
+    if (characters++ == 0) first = character;
   }
-  return true;
+  return flush(length);
 }

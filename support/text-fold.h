@@ -24,10 +24,12 @@ class TextFolder {
   TextFolder(const TextFolder &) = delete;
   TextFolder &operator=(const TextFolder &) = delete;
 
-  // Replaces `folded` with the folded form of the UTF-8 `text` and returns true.
-  // ASCII is only lowered; every other character is folded alone and
-  // remembered. Bytes that are not UTF-8 are kept as they are. Returns false
-  // with `err` set when the transliteration cannot be set up.
+  // Replaces `folded` with the folded form of the UTF-8 `text` and returns true:
+  // what foldWhole() gives for text that is UTF-8. ASCII is only lowered; a
+  // character that nothing composes with is folded alone and remembered, and a
+  // run that may compose (a letter and its marks, Hangul jamo) is folded whole.
+  // Bytes that are not UTF-8 are kept as they are. Returns false with `err` set
+  // when the transliteration cannot be set up.
   bool fold(std::string_view text, std::string *folded, std::string *err);
 
   // The whole of `text` folded at once, without the per-character shortcut: the

@@ -52,11 +52,19 @@ void AppendCut(char *buffer, const char *text) {
   buffer[used + length] = '\0';
 }
 
-// Fills u from path, an address without its scheme prefix.
+// Fills u from path, an address without its scheme prefix. A query right after
+// the server part ("host?q") has the empty path before it, which is "/": the
+// server part never takes it in.
 void FillWithoutPrefix(url *u, const char *path, urlScheme scheme) {
   memset(u, 0, sizeof(*u));
   u->scheme = scheme;
   u->port = scheme == kSchemeHttps ? kDefaultHttpsPort : kDefaultHttpPort;
+  size_t serverEnd = strcspn(path, "/?");
+  std::string withPath;
+  if (path[serverEnd] == '?') {
+    withPath = std::string(path, serverEnd) + "/" + (path + serverEnd);
+    path = withPath.c_str();
+  }
   u->fullName = CopyOf(path, strlen(path));
 
   const char *slash = strchr(path, '/');
@@ -163,29 +171,34 @@ AddressParts SplitBase(const char *base) {
   return parts;
 }
 
-// RFC 3986, section 5.2.4.
-std::string RemoveDotSegments(std::string input) {
+// RFC 3986, section 5.2.4, read from a moving start rather than cut from the
+// front, so that a path of many segments costs time in its length alone.
+std::string RemoveDotSegments(const std::string &input) {
   std::string output;
-  while (!input.empty()) {
-    if (input.compare(0, 3, "../") == 0) {
-      input.erase(0, 3);
-    } else if (input.compare(0, 2, "./") == 0) {
-      input.erase(0, 2);
-    } else if (input.compare(0, 3, "/./") == 0) {
-      input.erase(0, 2);
-    } else if (input == "/.") {
-      input = "/";
-    } else if (input.compare(0, 4, "/../") == 0 || input == "/..") {
-      input = input.size() == 3 ? "/" : input.substr(3);
-      size_t last = output.rfind('/');
-      output.erase(last == std::string::npos ? 0 : last);
-    } else if (input == "." || input == "..") {
-      input.clear();
+  size_t at = 0;
+  auto startsWith = [&](const char *text) { return input.compare(at, strlen(text), text) == 0; };
+  auto restIs = [&](const char *text) { return input.compare(at, std::string::npos, text) == 0; };
+  while (at < input.size()) {
+    if (startsWith("../")) {
+      at += 3;
+    } else if (startsWith("./") || startsWith("/./")) {
+      at += 2;
+    } else if (restIs("/.")) {
+      output += '/';
+      at = input.size();
+    } else if (startsWith("/../") || restIs("/..")) {
+      bool last = restIs("/..");
+      at += 3;
+      size_t lastSlash = output.rfind('/');
+      output.erase(lastSlash == std::string::npos ? 0 : lastSlash);
+      if (last) output += '/';
+    } else if (restIs(".") || restIs("..")) {
+      at = input.size();
     } else {
-      size_t next = input.find('/', 1);
+      size_t next = input.find('/', at + 1);
       if (next == std::string::npos) next = input.size();
-      output += input.substr(0, next);
-      input.erase(0, next);
+      output.append(input, at, next - at);
+      at = next;
     }
   }
   return output;
@@ -231,6 +244,9 @@ char *URLResolveReference(const char *base, const char *reference) {
       to.query = ref.query;
     }
   }
+  // An empty path is "/" (RFC 9110, section 4.2.3), so that a query never joins
+  // the server part.
+  if (to.path.empty()) to.path = "/";
   std::string resolved = to.scheme + ":" + to.authority + to.path + to.query;
   return CopyOf(resolved.c_str(), resolved.size());
 }

@@ -1,7 +1,10 @@
 #include "support/url.h"
 
 #include <stdlib.h>
+#include <string.h>
 
+#include <chrono>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -45,6 +48,8 @@ TEST(URLNewAbsoluteTest, SplitsServerPortAndFile) {
       {"http://", {"", "", "", 80}},
       {"ftp://host/x", {"ftp://host/x", "ftp", "/host/x", 80}},
       {"host/a?q=1#top", {"host/a?q=1#top", "host", "a?q=1#top", 80}},
+      {"host?page=2", {"host/?page=2", "host", "?page=2", 80}},
+      {"http://host:81?q/r", {"host:81/?q/r", "host", "?q/r", 81}},
       {"host/a:90/b", {"host/a:90/b", "host", "a:90/b", 80}},
       {"http://http://host", {"http://host", "http", "/host", 80}},
   };
@@ -165,7 +170,7 @@ TEST(URLResolveReferenceTest, ResolvesAsTheWebDoes) {
       {"http://a/b/c/d;p?q", "./g", "http://a/b/c/g"},
       {"http://a/b/c/d;p?q", "g/", "http://a/b/c/g/"},
       {"http://a/b/c/d;p?q", "/g", "http://a/g"},
-      {"http://a/b/c/d;p?q", "//g", "http://g"},
+      {"http://a/b/c/d;p?q", "//g", "http://g/"},
       {"http://a/b/c/d;p?q", "?y", "http://a/b/c/d;p?y"},
       {"http://a/b/c/d;p?q", "g?y", "http://a/b/c/g?y"},
       {"http://a/b/c/d;p?q", "#s", "http://a/b/c/d;p?q"},
@@ -192,6 +197,19 @@ TEST(URLResolveReferenceTest, ResolvesAsTheWebDoes) {
       {"http://host/a", "HTTP://other/./b#f", "HTTP://other/./b"},
       {"http://host/a", "https://other/b", "https://other/b"},
       {"http://host/a", "mailto:someone@host", NULL},
+      // An empty path is "/", wherever it comes from.
+      {"http://example.com", "?page=2", "http://example.com/?page=2"},
+      {"example.com", "?page=2", "http://example.com/?page=2"},
+      {"https://example.com:8443", "?page=2", "https://example.com:8443/?page=2"},
+      {"http://example.com?page=1", "?page=2", "http://example.com/?page=2"},
+      {"http://example.com", "", "http://example.com/"},
+      {"http://example.com", "#top", "http://example.com/"},
+      {"http://example.com", "g", "http://example.com/g"},
+      {"http://example.com", "./g?x", "http://example.com/g?x"},
+      {"http://example.com", "..", "http://example.com/"},
+      {"http://example.com/", "?q", "http://example.com/?q"},
+      {"http://a/b", "//other?q", "http://other/?q"},
+      {"http://a/b", "//other", "http://other/"},
   };
   for (const Case &c : cases) {
     char *resolved = URLResolveReference(c.base, c.reference);
@@ -204,6 +222,64 @@ TEST(URLResolveReferenceTest, ResolvesAsTheWebDoes) {
     }
     free(resolved);
   }
+}
+
+// RFC 3986, section 5.2.4, word for word: the input is cut from the front.
+std::string LiteralRemoveDotSegments(std::string input) {
+  std::string output;
+  while (!input.empty()) {
+    if (input.compare(0, 3, "../") == 0) {
+      input.erase(0, 3);
+    } else if (input.compare(0, 2, "./") == 0) {
+      input.erase(0, 2);
+    } else if (input.compare(0, 3, "/./") == 0) {
+      input.erase(0, 2);
+    } else if (input == "/.") {
+      input = "/";
+    } else if (input.compare(0, 4, "/../") == 0 || input == "/..") {
+      input = input.size() == 3 ? "/" : input.substr(3);
+      size_t last = output.rfind('/');
+      output.erase(last == std::string::npos ? 0 : last);
+    } else if (input == "." || input == "..") {
+      input.clear();
+    } else {
+      size_t next = input.find('/', 1);
+      if (next == std::string::npos) next = input.size();
+      output += input.substr(0, next);
+      input.erase(0, next);
+    }
+  }
+  return output;
+}
+
+TEST(URLResolveReferenceTest, RemovesDotSegmentsAsTheLiteralRuleDoes) {
+  std::mt19937 random(35);
+  const char kAlphabet[] = "/./a";
+  for (int round = 0; round < 20000; round++) {
+    std::string path = "/";
+    int length = static_cast<int>(random() % 14);
+    for (int i = 0; i < length; i++) path += kAlphabet[random() % 4];
+    if (path.compare(0, 2, "//") == 0) continue;  // a server part, not a path
+    std::string expected = LiteralRemoveDotSegments(path);
+    if (expected.empty()) expected = "/";
+    char *resolved = URLResolveReference("http://h/b/c", path.c_str());
+    ASSERT_NE(resolved, nullptr);
+    EXPECT_EQ(resolved, "http://h" + expected) << path;
+    free(resolved);
+  }
+}
+
+// An xml:base of a feed may hold a path of any length.
+TEST(URLResolveReferenceTest, LongPathsCostTimeInTheirLengthAlone) {
+  std::string path;
+  for (int i = 0; i < 200000; i++) path += "a/./";
+  auto start = std::chrono::steady_clock::now();
+  char *resolved = URLResolveReference("http://h/", path.c_str());
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_NE(resolved, nullptr);
+  EXPECT_EQ(strlen(resolved), strlen("http://h/") + 2 * 200000);
+  EXPECT_LT(seconds, 0.5);
+  free(resolved);
 }
 
 TEST(URLIsRelativeReferenceTest, TellsLinksFromAddresses) {

@@ -19,6 +19,7 @@
 #include "support/body-decoder.h"
 #include "support/deadline.h"
 #include "support/platform.h"
+#include "support/response-header.h"
 #include "support/response-stream.h"
 #include "support/solaris-netdb.h"
 #include "support/tls-stream.h"
@@ -26,13 +27,6 @@
 namespace {
 
 constexpr int kResolverWorkAreaLength = 2048;
-constexpr int kHeaderLineLength = 1024;
-constexpr size_t kContentTypeLength = sizeof(kContentTypeValue) - 1;
-constexpr size_t kForwardLocationLength = sizeof(kForwardLocationValue) - 1;
-// The codings of the body, matched in any letter case; blanks after the colon
-// are skipped.
-constexpr char kTransferEncodingName[] = "Transfer-Encoding:";
-constexpr char kContentEncodingName[] = "Content-Encoding:";
 
 std::string gUserAgent;
 
@@ -164,15 +158,34 @@ int OpenSocket(const url *u, const struct timespec &deadline, const char **unrea
   return sock;
 }
 
+// text as it may stand in a request: a blank or a control character, which
+// would end the request line or add lines of its own, is percent-encoded.
+std::string RequestText(const char *text, size_t length) {
+  static const char kHexDigits[] = "0123456789ABCDEF";
+  std::string made;
+  for (size_t i = 0; i < length; i++) {
+    unsigned char code = static_cast<unsigned char>(text[i]);
+    if (code <= 0x20 || code == 0x7f) {
+      made += '%';
+      made += kHexDigits[code >> 4];
+      made += kHexDigits[code & 0xf];
+    } else {
+      made += static_cast<char>(code);
+    }
+  }
+  return made;
+}
+
 // Writes the request straight to the stream's socket, before the stream has
 // buffered anything. MSG_NOSIGNAL keeps a server that has already closed from
 // raising SIGPIPE; false when the request could not be sent whole.
 bool RequestResource(int sock, const char *fullName) {
   static const char kRequestStart[] = "GET http://";
   static const char kRequestEnd[] = " HTTP/1.0\r\n\r\n";
+  std::string target = RequestText(fullName, strlen(fullName));
   struct iovec pieces[] = {
       {const_cast<char *>(kRequestStart), sizeof(kRequestStart) - 1},
-      {const_cast<char *>(fullName), strlen(fullName)},
+      {const_cast<char *>(target.data()), target.size()},
       {const_cast<char *>(kRequestEnd), sizeof(kRequestEnd) - 1},
   };
   struct msghdr message;
@@ -203,66 +216,24 @@ bool RequestSecureResource(FILE *stream, const url *u) {
   return fwrite(request.data(), 1, request.size(), stream) == request.size() && fflush(stream) == 0;
 }
 
-// True when line is the header line name (in any letter case); *value is then
-// what follows the colon.
-bool IsHeaderLine(const char *line, const char *name, const char **value) {
-  size_t length = strlen(name);
-  if (strncasecmp(line, name, length) != 0) return false;
-  *value = line + length;
-  return true;
-}
-
-// Replaces *field with the header value that starts at value: everything up
-// to the first CR, LF or ';'.
-void KeepHeaderValue(char **field, const char *value) {
-  char kept[kHeaderLineLength] = "";
-  sscanf(value, "%1023[^\r\n;]\r\n", kept);
-  free(*field);
-  *field = strdup(kept);
-}
-
-// Replaces *charset with the charset parameter of the Content-Type value that
-// starts at value ("text/xml; charset=\"KOI8-R\"" gives "KOI8-R"), or NULL.
-void KeepCharsetParameter(char **charset, const char *value) {
-  free(*charset);
-  *charset = NULL;
-  for (const char *p = strchr(value, ';'); p != NULL; p = strchr(p + 1, ';')) {
-    const char *name = p + 1;
-    while (*name == ' ' || *name == '\t') name++;
-    if (strncasecmp(name, "charset=", 8) != 0) continue;
-    const char *start = name + 8;
-    if (*start == '"') start++;
-    size_t length = strcspn(start, "\"; \t\r\n");
-    if (length > 0) *charset = strndup(start, length);
-    return;
+// Reads the status line and the header lines, up to the line that ends them
+// or the end of the answer, into the record; returns what they say of the body.
+// A header that cannot be read by the rules ends the answer, cut short.
+ResponseHeader ParseHTTPResponseHeader(urlconnection *urlconn) {
+  ResponseHeaderReader reader;
+  bool wanted = true;
+  for (int ch; wanted && (ch = getc(urlconn->dataStream)) != EOF;) {
+    wanted = reader.take(static_cast<char>(ch));
   }
-}
-
-void ParseHTTPResponseHeader(urlconnection *urlconn, BodyCoding *coding) {
-  FILE *stream = urlconn->dataStream;
-  char protocol[64];
-  char reason[kHeaderLineLength] = "";
-  fscanf(stream, "%63s %d %1023[^\r]\r\n", protocol, &urlconn->responseCode, reason);
-  urlconn->responseMessage = strdup(reason);
-  urlconn->newUrl = NULL;
-
-  // A line longer than the buffer arrives in pieces, each handled as a line. A
-  // read that timed out ends the header, rather than waiting all over again.
-  char line[kHeaderLineLength];
-  const char *value;
-  while (!feof(stream) && !ferror(stream) && fgets(line, sizeof(line), stream) != NULL) {
-    if (line[0] == '\r') return;
-    if (IsHeaderLine(line, kTransferEncodingName, &value)) {
-      coding->chunked = IsChunkedTransfer(value);
-    } else if (IsHeaderLine(line, kContentEncodingName, &value)) {
-      coding->content = ContentCodingNamed(value);
-    } else if (strncasecmp(line, kContentTypeValue, kContentTypeLength) == 0) {
-      KeepHeaderValue(&urlconn->contentType, line + kContentTypeLength);
-      KeepCharsetParameter(&urlconn->contentCharset, line + kContentTypeLength);
-    } else if (strncasecmp(line, kForwardLocationValue, kForwardLocationLength) == 0) {
-      KeepHeaderValue(&urlconn->newUrl, line + kForwardLocationLength);
-    }
-  }
+  if (wanted) reader.finish();
+  const ResponseHeader &header = reader.header();
+  urlconn->responseCode = header.code;
+  urlconn->responseMessage = strdup(header.reason.c_str());
+  if (header.hasContentType) urlconn->contentType = strdup(header.contentType.c_str());
+  if (header.hasCharset) urlconn->contentCharset = strdup(header.charset.c_str());
+  if (header.hasLocation) urlconn->newUrl = strdup(header.location.c_str());
+  if (!reader.refusal().empty()) ResponseStreamRefuse(urlconn->bounds, reader.refusal().c_str());
+  return header;
 }
 
 }  // namespace
@@ -293,22 +264,21 @@ void URLConnectionNew(urlconnection *urlconn, const url *u) {
   bool sent = session != NULL ? RequestSecureResource(urlconn->dataStream, u)
                               : RequestResource(sock, u->fullName);
   urlconn->fullUrl = strdup(u->fullName);
-  BodyCoding coding = kIdentityBody;
+  ResponseHeader header;
   if (sent) {
-    ParseHTTPResponseHeader(urlconn, &coding);
+    header = ParseHTTPResponseHeader(urlconn);
   } else {
     // A server that would not take the request has answered nothing.
     urlconn->responseMessage = strdup("");
   }
-  ResponseStreamStartBody(urlconn->bounds, coding);
+  ResponseStreamStartBody(urlconn->bounds, header.coding, header.contentLength);
 }
 
 std::string URLConnectionSecureRequest(const url *u) {
   const char *slash = strchr(u->fullName, '/');
   size_t hostLength = slash == NULL ? strlen(u->fullName) : slash - u->fullName;
-  std::string request = std::string("GET /") + u->fileName + " HTTP/1.0\r\nHost: ";
-  request.append(u->fullName, hostLength);
-  request += "\r\n";
+  std::string request = "GET /" + RequestText(u->fileName, strlen(u->fileName)) +
+                        " HTTP/1.0\r\nHost: " + RequestText(u->fullName, hostLength) + "\r\n";
   if (!gUserAgent.empty()) request += "User-Agent: " + gUserAgent + "\r\n";
   return request + "Accept-Encoding: gzip, deflate\r\n\r\n";
 }

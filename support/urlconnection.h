@@ -45,10 +45,15 @@ inline constexpr int kIdleReadTimeoutSeconds = 30;
 // secureFailure when the TLS session failed); otherwise dataStream is open at the body, and
 // responseCode is 0 if no status code came back. A plain request is "GET
 // http://<fullName> HTTP/1.0" and nothing else; one over TLS is
-// URLConnectionSecureRequest. dataStream yields the body with its chunked
-// transfer coding and its gzip or deflate content coding undone; a body that
-// cannot be decoded ends where decoding failed, and URLConnectionDecodingFault
-// says why.
+// URLConnectionSecureRequest. In either, a blank or a control character of the
+// address is percent-encoded ("%20", "%0D"), so that no address ends the
+// request line. The header is read by HTTP's rules (support/response-header):
+// a header it refuses (a line longer than kMaxHeaderLineBytes, a Location with a
+// control character) ends the answer there, and URLConnectionCut says why.
+// dataStream yields the body with its chunked transfer coding and its gzip or
+// deflate content coding undone, and ends after the bytes a valid
+// Content-Length names; a body that cannot be decoded ends where decoding
+// failed, and URLConnectionDecodingFault says why.
 // The answer is held to the bounds in force (kDefaultResponseBounds unless a
 // test set others), the body's both as sent and as decoded: past one, or after
 // the idle time-out, the header or the body ends where it stands, and

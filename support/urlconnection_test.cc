@@ -12,9 +12,11 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "support/body-decoder_testing.h"
+#include "support/deadline.h"
 #include "support/platform.h"
 
 namespace {
@@ -47,6 +49,8 @@ class ScriptedServer {
     kResetMidRequest,  // reset the connection once the request starts to arrive
     kReplyThenStall,   // read the request, send the reply, keep the connection open
     kReplyThenFlood,   // read the request, send the reply, then the filler over and over
+    kReplyPauseFlood,  // as kReplyThenFlood, with a pause after the reply, so that the
+                       // client reads the reply alone
     kReplyThenDrip,    // as kReplyThenFlood, but a byte every kDripMillis
     kDripAtOnce,       // send the filler a byte every kDripMillis, reading nothing
   };
@@ -101,8 +105,11 @@ class ScriptedServer {
       request = ReadRequest(sock);
       send(sock, reply_.data(), reply_.size(), MSG_NOSIGNAL);
     }
-    if (behaviour_ == kReplyThenFlood || behaviour_ == kReplyThenDrip ||
-        behaviour_ == kDripAtOnce) {
+    if (behaviour_ == kReplyPauseFlood) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(kDripMillis));
+    }
+    if (behaviour_ == kReplyThenFlood || behaviour_ == kReplyPauseFlood ||
+        behaviour_ == kReplyThenDrip || behaviour_ == kDripAtOnce) {
       SendFillerUntilClosed(sock);
     }
     std::unique_lock<std::mutex> lock(mutex_);
@@ -193,6 +200,22 @@ TEST_F(URLConnectionTest, SendsABareRequestWithTheAbsoluteAddress) {
   EXPECT_EQ(server.Request(), "GET http://" + server.Address("/a/b.xml") + " HTTP/1.0\r\n\r\n");
   EXPECT_EQ(std::string(connection_.fullUrl), server.Address("/a/b.xml"));
   URLConnectionDispose(&connection_);
+}
+
+// An address that holds line ends or blanks (decoded from a document, say)
+// must not end the request line and add lines of its own.
+TEST_F(URLConnectionTest, RequestLinesCarryNoBlankOrControlCharacter) {
+  ScriptedServer server(ScriptedServer::kReply, "HTTP/1.0 200 OK\r\n\r\n");
+  Fetch(server.Address("/crlf.html\r\nX-Injected: yes\r\n\r\nGET /smuggled\t\x7f"));
+  EXPECT_EQ(server.Request(), "GET http://" + server.Address("/crlf.html") +
+                                  "%0D%0AX-Injected:%20yes%0D%0A%0D%0AGET%20/smuggled%09%7F"
+                                  " HTTP/1.0\r\n\r\n");
+  URLConnectionDispose(&connection_);
+  url u;
+  URLNewAbsolute(&u, "https://host/a b\r\nX: y");
+  const std::string start = "GET /a%20b%0D%0AX:%20y HTTP/1.0\r\nHost: host\r\n";
+  EXPECT_EQ(URLConnectionSecureRequest(&u).substr(0, start.size()), start);
+  URLDispose(&u);
 }
 
 // Some servers refuse a request without a User-Agent; a plain request stays
@@ -304,14 +327,14 @@ TEST_F(URLConnectionTest, ReadsStatusAndHeaderLines) {
       {"location in lower case",
        "HTTP/1.1 302 Found\r\nlocation: http://elsewhere.invalid/x.xml\r\n\r\n", 302, "Found", NULL,
        "http://elsewhere.invalid/x.xml", ""},
-      {"reason of several words, location cut at ';'",
+      {"reason of several words, location whole",
        "HTTP/1.0 301 Moved Permanently\r\nServer: y\r\nLOCATION: /b;c\r\n\r\nmoved", 301,
-       "Moved Permanently", NULL, "/b", "moved"},
+       "Moved Permanently", NULL, "/b;c", "moved"},
       {"no blank after the colon", "HTTP/1.0 200 OK\r\nContent-Type:text/html\r\n\r\nx", 200, "OK",
        NULL, NULL, "x"},
       {"a second blank belongs to the value",
        "HTTP/1.0 200 OK\r\ncontent-type:  text/html\r\n\r\nx", 200, "OK", " text/html", NULL, "x"},
-      {"empty values", "HTTP/1.0 303 See\r\nContent-Type: \r\nLocation: ;x\r\n\r\n", 303, "See", "",
+      {"empty values", "HTTP/1.0 303 See\r\nContent-Type: \r\nLocation: \r\n\r\n", 303, "See", "",
        "", ""},
       {"later lines replace earlier ones",
        "HTTP/1.0 302 Found\r\nLocation: /one\r\nContent-Type: a/b\r\nLocation: /two\r\n"
@@ -320,13 +343,13 @@ TEST_F(URLConnectionTest, ReadsStatusAndHeaderLines) {
       {"redirect without location", "HTTP/1.0 302 Found\r\nContent-Type: text/html\r\n\r\nz", 302,
        "Found", "text/html", NULL, "z"},
       {"no reason phrase", "HTTP/1.1 404\r\nContent-Type: text/html\r\n\r\nline\r\n\r\nrest", 404,
-       "Content-Type: text/html", NULL, NULL, "rest"},
-      {"no header lines", "HTTP/1.0 200 OK\r\n\r\nline\r\n\r\nrest", 200, "OK", NULL, NULL, "rest"},
+       "", "text/html", NULL, "line\r\n\r\nrest"},
+      {"no header lines", "HTTP/1.0 200 OK\r\n\r\nline\r\n\r\nrest", 200, "OK", NULL, NULL,
+       "line\r\n\r\nrest"},
       {"bare LF ends no header", "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\nbody\r\n", 200,
        "OK", "text/plain", NULL, ""},
-      {"long lines arrive in pieces",
-       "HTTP/1.0 200 OK\r\nX: " + filler + "Location: /piece\r\n\r\nb", 200, "OK", NULL, "/piece",
-       "b"},
+      {"a long line is one line", "HTTP/1.0 200 OK\r\nX: " + filler + "Location: /piece\r\n\r\nb",
+       200, "OK", NULL, NULL, "b"},
       {"header ends with the stream", "HTTP/1.0 500 Server Error\r\n", 500, "Server Error", NULL,
        NULL, ""},
       {"no status code", "hello\r\n\r\n", 0, "", NULL, NULL, ""},
@@ -436,6 +459,36 @@ TEST_F(URLConnectionTest, BodyThatStallsEndsAfterTheTimeOut) {
   // The Solaris build reads the body straight from the socket, unwatched.
   EXPECT_STREQ(URLConnectionCut(&connection_), kSolarisBuild ? NULL : "no data for 0.3 s");
   URLConnectionDispose(&connection_);
+}
+
+// A server that keeps the connection open after the body it named the length
+// of has sent it whole: the body ends there, at once and uncut.
+TEST_F(URLConnectionTest, ContentLengthEndsTheBody) {
+  struct Case {
+    const char *name;
+    std::string reply;
+    const char *body;
+  } cases[] = {
+      {"plain", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", "hello"},
+      {"empty", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", ""},
+      {"coded",
+       "HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\nContent-Length: " +
+           std::to_string(Compressed("squeezed", 15).size()) + "\r\n\r\n" +
+           Compressed("squeezed", 15),
+       "squeezed"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedServer server(ScriptedServer::kReplyThenStall, c.reply + "trailing bytes");
+    auto start = std::chrono::steady_clock::now();
+    Fetch(server.Address("/kept-open"));
+    EXPECT_EQ(connection_.responseCode, 200);
+    EXPECT_EQ(RestOf(connection_.dataStream), c.body);
+    EXPECT_LT(SecondsSince(start), kTestTimeoutMillis / 1000.0 * 0.8);
+    EXPECT_EQ(URLConnectionCut(&connection_), nullptr);
+    EXPECT_EQ(URLConnectionDecodingFault(&connection_), nullptr);
+    URLConnectionDispose(&connection_);
+  }
 }
 
 // Bounds small enough to reach at once; the time-out stays kTestTimeoutMillis.
@@ -618,20 +671,122 @@ TEST_F(BoundedURLConnectionTest, TrickledHandshakeEndsAtTheTotalLimit) {
   URLConnectionDispose(&connection_);
 }
 
+// A server that never ends the framing of a chunked body, so that nothing is
+// ever decoded: the bytes it sends count down to the body's bound.
+TEST_F(BoundedURLConnectionTest, EndlessFramingMeetsTheRawBound) {
+  if (kSolarisBuild) GTEST_SKIP() << "the Solaris build bounds answers by the idle time-out alone";
+  ScriptedServer server(ScriptedServer::kReplyPauseFlood,
+                        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1;",
+                        std::string(1000, 'x'));
+  auto start = std::chrono::steady_clock::now();
+  Fetch(server.Address("/framing"));
+  ASSERT_NE(connection_.dataStream, nullptr);
+  EXPECT_EQ(RestOf(connection_.dataStream), "");
+  EXPECT_LT(SecondsSince(start), kTestBounds.totalMillis / 1000.0 * 0.7);
+  EXPECT_STREQ(URLConnectionCut(&connection_), "body longer than 4096 bytes");
+  URLConnectionDispose(&connection_);
+}
+
+// Fills the accept queue of a listener that accepts nothing, so that a further
+// connect waits for the client's first SYN retransmission (a second on Linux).
+std::vector<int> FillAcceptQueue(unsigned short port) {
+  struct sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  std::vector<int> queued(2);
+  for (int &sock : queued) {
+    sock = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    connect(sock, reinterpret_cast<sockaddr *>(&address), sizeof(address));
+  }
+  return queued;
+}
+
+// The answer's time runs from before the connect: a connect that waits for most
+// of it, then a handshake that trickles, end together at the total limit.
+TEST_F(BoundedURLConnectionTest, SlowConnectCountsTowardsTheTotalLimit) {
+  if (kSolarisBuild) GTEST_SKIP() << "the Solaris build fetches http:// addresses only";
+  URLConnectionSetTimeoutForTesting(2000);
+  unsigned short port;
+  int listener = ListenOnLoopback(0, &port);
+  std::vector<int> queued = FillAcceptQueue(port);
+  // From half a second on, every connection is accepted and sent the start of a
+  // TLS record that never completes, a byte at a time.
+  std::thread server([listener] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string drip = std::string("\x16\x03\x03\x40\x00", 5) + std::string(4096, 'x');
+    std::vector<std::pair<int, size_t>> accepted;  // each socket and its next byte
+    auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < stop) {
+      struct pollfd waiting = {listener, POLLIN, 0};
+      if (poll(&waiting, 1, 0) == 1) accepted.emplace_back(accept(listener, NULL, NULL), 0);
+      bool anyOpen = false;
+      for (auto &[sock, next] : accepted) {
+        if (sock != -1 && send(sock, &drip[next++ % drip.size()], 1, MSG_NOSIGNAL) != 1) {
+          close(sock);
+          sock = -1;
+        }
+        anyOpen = anyOpen || sock != -1;
+      }
+      if (!anyOpen && accepted.size() >= 3) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(ScriptedServer::kDripMillis));
+    }
+    for (auto &[sock, next] : accepted) {
+      if (sock != -1) close(sock);
+    }
+  });
+  auto start = std::chrono::steady_clock::now();
+  Fetch("https://127.0.0.1:" + std::to_string(port) + "/slow-connect");
+  double elapsed = SecondsSince(start);
+  for (int sock : queued) close(sock);
+  server.join();
+  close(listener);
+  EXPECT_EQ(connection_.responseCode, 0);
+  ASSERT_NE(connection_.secureFailure, nullptr);
+  EXPECT_STREQ(connection_.secureFailure,
+               "TLS handshake failed: not done within the answer's time");
+  EXPECT_GE(elapsed, kTestBounds.totalMillis / 1000.0 * 0.9);
+  EXPECT_LT(elapsed, kTestBounds.totalMillis / 1000.0 + 0.4);
+  URLConnectionDispose(&connection_);
+}
+
+// A deadline that has passed leaves no time to wait, never a wait without end:
+// poll() takes a negative wait as "forever".
+TEST(DeadlineTest, WaitsNeverGoNegative) {
+  struct timespec passed = DeadlineAfter(0);
+  passed.tv_sec -= 5;
+  EXPECT_EQ(WaitMillis(passed, 300), 0);
+  EXPECT_EQ(WaitMillis(DeadlineAfter(60000), 300), 300);
+  int soon = WaitMillis(DeadlineAfter(100), 300);
+  EXPECT_GE(soon, 0);
+  EXPECT_LE(soon, 100);
+}
+
+// A server that accepts nothing and an answer whose time has already run out:
+// the connect gives up at once.
+TEST_F(URLConnectionTest, ConnectAfterTheDeadlineGivesUpAtOnce) {
+  const ResponseBounds spent = {1024, 4096, 1};
+  URLConnectionSetBoundsForTesting(&spent);
+  URLConnectionSetTimeoutForTesting(5000);
+  unsigned short port;
+  int listener = ListenOnLoopback(0, &port);
+  std::vector<int> queued = FillAcceptQueue(port);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  auto start = std::chrono::steady_clock::now();
+  Fetch("127.0.0.1:" + std::to_string(port) + "/late");
+  EXPECT_LT(SecondsSince(start), 0.5);
+  ExpectClear(connection_);
+  for (int sock : queued) close(sock);
+  close(listener);
+  URLConnectionSetBoundsForTesting(NULL);
+}
+
 TEST_F(URLConnectionTest, ServerThatNeverAcceptsTimesOut) {
   // A listener whose queue is full drops further connection requests, so the
   // connect waits for the time-out.
   unsigned short port;
   int listener = ListenOnLoopback(0, &port);
-  struct sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
-  int queued[2];
-  for (int &sock : queued) {
-    sock = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    connect(sock, reinterpret_cast<sockaddr *>(&address), sizeof(address));
-  }
+  std::vector<int> queued = FillAcceptQueue(port);
   auto start = std::chrono::steady_clock::now();
   Fetch("127.0.0.1:" + std::to_string(port) + "/x");
   double elapsed = SecondsSince(start);

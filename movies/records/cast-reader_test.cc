@@ -1,6 +1,8 @@
 #include "movies/records/cast-reader.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -61,6 +63,51 @@ TEST(CastReaderTest, GivesWhatTheMappingGivesThroughAnyWindow) {
       ASSERT_EQ(expected, got) << "at " << offset;
       ASSERT_EQ(expectedDamage, damage) << "at " << offset;
     }
+  }
+}
+
+// A movie file that grows after it was mapped: the window ends where the
+// mapping does, so that an offset past the mapped end gives what the mapping
+// gives there (nothing, and damage), never a record that was written since.
+TEST(CastReaderTest, AGrownFileIsReadOnlyAsFarAsItWasMapped) {
+  MovieCredits credits;
+  std::string problem;
+  ASSERT_TRUE(makeSyntheticCredits({300, 400, 3000, 11}, &credits, &problem)) << problem;
+  TemporaryFolder folder;
+  ASSERT_TRUE(writeMovieData(credits, folder.path(), &problem)) << problem;
+  const std::string dataFolder = folder.path() + "/" + byteOrderFolder(kDataByteOrder);
+  MovieData data(dataFolder);
+  ASSERT_TRUE(data.usable(&problem)) << problem;
+  const MovieRecords &records = data.records();
+  const uint32_t mapped = records.movieFileSize();
+
+  // The file grows by a copy of itself, so that every offset past the mapped
+  // end starts a record in the file as it is now.
+  std::string bytes;
+  {
+    std::ifstream in(dataFolder + "/moviedata", std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_EQ(bytes.size(), mapped);
+  std::ofstream(dataFolder + "/moviedata", std::ios::binary | std::ios::app) << bytes;
+
+  CastReader reader(records, true, size_t{1} << 20);
+  for (uint32_t i = 0; i < records.movieCount(); i += 37) {
+    int32_t offset = static_cast<int32_t>(mapped + records.movieTableEntry(i));
+    std::vector<int32_t> expected, got;
+    std::vector<std::string> expectedDamage, damage;
+    {
+      DamageRecorder mapping;
+      expected = entries(records.cast(offset));
+      expectedDamage = mapping.messages();
+    }
+    {
+      DamageRecorder read;
+      got = entries(reader.cast(offset));
+      damage = read.messages();
+    }
+    ASSERT_EQ(expected, got) << "at " << offset;
+    ASSERT_EQ(expectedDamage, damage) << "at " << offset;
   }
 }
 
