@@ -1,7 +1,7 @@
 // Reads the items of an RSS or Atom feed: the body is decoded to UTF-8 and
 // streamed, piece by piece, into an XML parser, and each item's title and link
-// are handed on at its end tag. Both the indexing and the threads that fetch
-// ahead of it read feeds so, and so find the same items.
+// are handed on at its end tag. Whoever fetches a feed reads it so, once, for
+// the fetch plan.
 //
 // RSS (0.91 to 2.0, and 1.0's items outside the channel): element names in any
 // letter case, no namespaces, the last title and link since the item began; an

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "news-build-config.h"
-#include "news/document-source.h"
 #include "news/feed-list.h"
-#include "news/feed-reader.h"
 #include "news/fetch-failure.h"
+#include "news/fetch-plan.h"
+#include "news/fetch-runner.h"
 #include "news/redirect-rule.h"
 #include "news/text-sources.h"
 #include "news/unicode-words.h"
@@ -23,11 +23,9 @@
 #include "support/platform.h"
 #include "support/process-hygiene.h"
 #include "support/streamtokenizer.h"
-#include "support/url.h"
 #include "support/urlconnection.h"
 #include "support/vector.h"
 #if !TARGET_PLATFORM_SOLARIS
-#include "news/prefetcher.h"
 #include "support/thread_kestrel.h"
 #endif
 
@@ -56,29 +54,6 @@ struct rssNewsArticle {
   char *fullURL;  // owned
 };
 
-// What the indexing of feeds and articles works with.
-struct rssIndexer {
-  rssDatabase *db;
-  DocumentSource *source;  // where feeds and articles come from
-};
-
-// What one fetch does with the addresses it meets and with its last answer.
-struct FetchClient {
-  // Asked before each address, the first and every redirect target, is fetched;
-  // false ends the fetch there. NULL fetches every address.
-  bool (*shouldFetch)(const url *u, void *clientData);
-  // Given the answer that is not followed: any that is not a redirect of the
-  // rule, one without a Location, and the one past the redirect limit, after
-  // hop redirects. address is the text that u was made from.
-  void (*handleAnswer)(const url *u, const char *address, urlconnection *urlconn, int hop,
-                       void *clientData);
-  void *clientData;
-};
-
-// Reads a configuration text from body, read from address; clientData is the
-// reader's own.
-typedef void (*ConfigurationReader)(FILE *body, const std::string &address, void *clientData);
-
 // What the command line asks for; NULL for a text not named on it.
 struct Options {
   const char *feedList;
@@ -96,14 +71,8 @@ static void PrintUsage(FILE *out);
 static TextSources ChooseTextSources(const Options *options);
 static void rssDatabaseNew(rssDatabase *db, UnicodeWords *unicodeWords);
 static void rssDatabaseDispose(rssDatabase *db);
-static void Welcome(const std::string &welcomeTextURL);
-static void LoadStopWords(rssDatabase *db, const std::string &stopWordsURL);
-static void BuildIndices(rssDatabase *db, const std::string &feedsFileURL, int jobs);
+static void FetchAndIndex(rssDatabase *db, const TextSources &sources, int jobs);
 static void QueryIndices(rssDatabase *db);
-static void ProcessFeed(rssIndexer *indexer, const char *remoteDocumentName);
-static void PullAllNewsItems(rssIndexer *indexer, const url *u, urlconnection *urlconn);
-static void ReportFailure(const std::string &address, const std::string &reason);
-static void ParseArticle(rssIndexer *indexer, const char *articleTitle, const char *articleURL);
 static void ProcessResponse(rssDatabase *db, const char *word);
 static void ListTopArticles(rssIndexEntry *matchingEntry, vector *previouslySeenArticles,
                             const char *shownWord);
@@ -137,9 +106,7 @@ int main(int argc, char *argv[]) {
 #endif
   rssDatabase db;
   rssDatabaseNew(&db, options.unicodeWords ? &words : NULL);
-  Welcome(sources.welcome);
-  LoadStopWords(&db, sources.stopWords);
-  BuildIndices(&db, sources.feedList, options.jobs);
+  FetchAndIndex(&db, sources, options.jobs);
   QueryIndices(&db);
   rssDatabaseDispose(&db);
   return 0;
@@ -250,281 +217,153 @@ static void rssDatabaseDispose(rssDatabase *db) {
   HashSetDispose(&db->stopWords);
 }
 
-// The address of u as messages name it, scheme prefix included.
-static std::string AddressOf(const url *u) {
-  return (u->scheme == kSchemeHttps ? kHttpsPrefix : kHttpPrefix) + std::string(u->fullName);
-}
-
-// Fetches the hop-th address of a fetch from source and follows the redirects
-// that rule names, each with a new url and connection; the connection of a
-// redirect stays open until its target has been handled.
-static void FetchFrom(DocumentSource *source, const char *address, RedirectRule rule, int hop,
-                      const FetchClient *client) {
-  url u;
-  URLNewAbsolute(&u, address);
-  if (client->shouldFetch == NULL || client->shouldFetch(&u, client->clientData)) {
-    urlconnection urlconn;
-    source->Open(hop, &u, address, &urlconn);
-    if (IsFollowed(rule, urlconn.responseCode) && urlconn.newUrl != NULL && hop < kMaxRedirects) {
-      std::string target = RedirectTarget(address, urlconn.newUrl);
-      FetchFrom(source, target.c_str(), rule, hop + 1, client);
-    } else {
-      client->handleAnswer(&u, address, &urlconn, hop, client->clientData);
-    }
-    // What was read before the cut, or up to a part that could not be decoded,
-    // has been used as a document that ends early.
-    const char *cut = URLConnectionCut(&urlconn);
-    if (cut != NULL) fprintf(stderr, "feedscan: %s: cut short: %s\n", AddressOf(&u).c_str(), cut);
-    const char *fault = URLConnectionDecodingFault(&urlconn);
-    if (fault != NULL) fprintf(stderr, "feedscan: %s: %s\n", AddressOf(&u).c_str(), fault);
-    URLConnectionDispose(&urlconn);
-  }
-  URLDispose(&u);
-}
-
-// One fetch from address, redirects included, as one fetch of source.
-static void Fetch(DocumentSource *source, const char *address, RedirectRule rule,
-                  const FetchClient *client) {
-  source->Begin(address);
-  FetchFrom(source, address, rule, 0, client);
-  source->End();
-}
-
-struct ConfigurationFetch {
-  const char *firstAddress;
-  ConfigurationReader reader;
-  void *clientData;
+// A configuration text: where it comes from (empty: not read at all) and what
+// reads it, given its body and the address it was read from.
+struct ConfigurationText {
+  std::string source;
+  void (*reader)(FILE *body, const std::string &address, struct rssPrinter *printer);
 };
 
-static void ReportFailure(const std::string &address, const std::string &reason) {
-  fputs(FailureLine(address, reason).c_str(), stderr);
+// What the printing of the fetches' events works with.
+struct rssPrinter {
+  rssDatabase *db;
+  FetchRunner *runner;
+  std::vector<ConfigurationText> texts;  // in the order they are read
+  std::vector<size_t> fetched;           // the places of the texts the runner fetches
+  size_t nextText;                       // the first text not yet read
+  bool feedListRead;
+};
+
+// A line of standard error about one fetched address or file: every such line
+// is printed here.
+static void PrintNote(const std::string &address, const std::string &text) {
+  fputs(FailureLine(address, text).c_str(), stderr);
 }
 
-// Why a configuration text failed, with a word for the user who named a file of
-// theirs as if it were a web address.
-static std::string ConfigurationFailure(const ConfigurationFetch *fetch, urlconnection *urlconn,
-                                        bool followable, int hop) {
-  std::string reason = FetchFailure(urlconn, followable, hop);
-  if (NamesLocalFile(fetch->firstAddress)) reason += LocalFileHint(fetch->firstAddress);
-  return reason;
+static void PrintNotes(const std::vector<FetchNote> &notes) {
+  for (const FetchNote &note : notes) PrintNote(note.address, note.text);
 }
 
-// An error page is read as the text, and its status named on stderr, since the
-// text is then hardly what was meant; a redirect that was not followed, or no
-// answer at all, leaves the text out.
-static void ReadConfigurationAnswer(const url *u, const char *, urlconnection *urlconn, int hop,
-                                    void *fetchData) {
-  ConfigurationFetch *fetch = static_cast<ConfigurationFetch *>(fetchData);
-  int code = urlconn->responseCode;
-  bool followable = IsFollowed(kFollowAnyRedirect, code);
-  if (code == 0 || followable) {
-    ReportFailure(AddressOf(u), ConfigurationFailure(fetch, urlconn, followable, hop));
-    printf("Unable to fetch \"%s\".  Going on without it.\n", fetch->firstAddress);
-    return;
-  }
-  if (code < 200 || code > 299) {
-    ReportFailure(AddressOf(u), ConfigurationFailure(fetch, urlconn, false, hop));
-  }
-  fetch->reader(urlconn->dataStream, AddressOf(u), fetch->clientData);
-}
-
-// Hands the local file that source names to reader; a file that cannot be read
-// is reported, and reader never sees it.
-static void ReadLocalText(const char *source, ConfigurationReader reader, void *clientData) {
-  std::string err;
-  FILE *body = OpenLocalText(source, getenv("HOME"), &err);
-  if (body == NULL) {
-    ReportFailure(source, err);
-    return;
-  }
-  reader(body, source, clientData);
-  fclose(body);
-}
-
-// Hands the configuration text at source, an address or a local file, to
-// reader; a text that cannot be fetched is reported, and reader never sees it.
-// An empty source is a text not asked for.
-static void FetchConfigurationText(const std::string &source, ConfigurationReader reader,
-                                   void *clientData) {
-  if (source.empty()) return;
-  if (IsLocalSource(source.c_str())) {
-    ReadLocalText(source.c_str(), reader, clientData);
-    return;
-  }
-  ConfigurationFetch fetch = {source.c_str(), reader, clientData};
-  FetchClient client = {NULL, ReadConfigurationAnswer, &fetch};
-  DirectSource direct;
-  Fetch(&direct, source.c_str(), kFollowAnyRedirect, &client);
+// What was read before the cut, or up to a part that could not be decoded, has
+// been used as a document that ends early.
+static void PrintCutAndFault(const FetchEvent &event, const urlconnection *urlconn) {
+  const char *cut = URLConnectionCut(urlconn);
+  if (cut != NULL) PrintNote(event.last.whole, std::string("cut short: ") + cut);
+  const char *fault = URLConnectionDecodingFault(urlconn);
+  if (fault != NULL) PrintNote(event.last.whole, fault);
 }
 
 // Each non-empty line of body, in lines of at most 4095 characters.
-static void ReadLines(FILE *body, void (*handleLine)(const char *line, void *clientData),
-                      void *clientData) {
+static void ReadLines(FILE *body, void (*handleLine)(const char *line, rssPrinter *printer),
+                      rssPrinter *printer) {
   streamtokenizer st;
   STNew(&st, body, kNewLineDelimiters, true);
   char line[4096];
-  while (STNextToken(&st, line, sizeof line)) handleLine(line, clientData);
+  while (STNextToken(&st, line, sizeof line)) handleLine(line, printer);
   STDispose(&st);
 }
 
-static void PrintWelcomeLine(const char *line, void *) { printf("%s\n", line); }
+static void PrintWelcomeLine(const char *line, rssPrinter *) { printf("%s\n", line); }
 
-static void PrintWelcomeLines(FILE *body, const std::string &, void *) {
-  ReadLines(body, PrintWelcomeLine, NULL);
+static void PrintWelcomeLines(FILE *body, const std::string &, rssPrinter *printer) {
+  ReadLines(body, PrintWelcomeLine, printer);
   printf("\n");
 }
 
-static void Welcome(const std::string &welcomeTextURL) {
-  FetchConfigurationText(welcomeTextURL, PrintWelcomeLines, NULL);
-}
-
 // With words of any script, stop words are folded as the words are.
-static void EnterStopWord(const char *line, void *database) {
-  rssDatabase *db = static_cast<rssDatabase *>(database);
+static void EnterStopWord(const char *line, rssPrinter *printer) {
+  rssDatabase *db = printer->db;
   char *stopWord =
       db->unicodeWords == NULL ? strdup(line) : strdup(db->unicodeWords->fold(line).c_str());
   HashSetEnter(&db->stopWords, &stopWord);
 }
 
-static void EnterStopWords(FILE *body, const std::string &, void *database) {
-  ReadLines(body, EnterStopWord, database);
+static void EnterStopWords(FILE *body, const std::string &, rssPrinter *printer) {
+  ReadLines(body, EnterStopWord, printer);
 }
-
-static void LoadStopWords(rssDatabase *db, const std::string &stopWordsURL) {
-  FetchConfigurationText(stopWordsURL, EnterStopWords, db);
-}
-
-// The feed list as read: the feed addresses in order.
-struct FeedList {
-  bool read;
-  std::vector<std::string> feeds;
-};
 
 // Lines of names and addresses, or OPML; a list that breaks off says why, and
 // its feeds before the fault are read.
-static void ReadFeeds(FILE *body, const std::string &address, void *feedList) {
-  FeedList *list = static_cast<FeedList *>(feedList);
-  list->read = true;
+static void ReadFeeds(FILE *body, const std::string &address, rssPrinter *printer) {
+  printer->feedListRead = true;
   std::vector<FeedListEntry> entries;
   std::string err;
-  if (!ReadFeedList(body, &entries, &err)) ReportFailure(address, err);
-  for (const FeedListEntry &entry : entries) list->feeds.push_back(entry.address);
+  if (!ReadFeedList(body, &entries, &err)) PrintNote(address, err);
+  std::vector<std::string> feeds;
+  for (const FeedListEntry &entry : entries) feeds.push_back(entry.address);
+  printer->runner->addFeeds(feeds);
 }
 
-static void ProcessFeeds(rssIndexer *indexer, const std::vector<std::string> *feeds) {
-  for (const std::string &feed : *feeds) ProcessFeed(indexer, feed.c_str());
-}
-
-#if !TARGET_PLATFORM_SOLARIS
-static void RunFetcher(Prefetcher *prefetcher) { prefetcher->RunFetcher(); }
-
-static void IndexThenFinish(rssIndexer *indexer, const std::vector<std::string> *feeds,
-                            Prefetcher *prefetcher) {
-  ProcessFeeds(indexer, feeds);
-  prefetcher->Finish();
-}
-
-// The tests' copy can slow the fetching threads down at every hand-over, so
-// that a wrong order shows (FEEDSCAN_HAND_OVER_DELAY_US, the longest pause).
-static void SetTestSeams() {
-  const char *delay = NEWS_TEST_SEAMS ? getenv("FEEDSCAN_HAND_OVER_DELAY_US") : NULL;
-  if (delay != NULL) Prefetcher::DelayHandOversForTesting(atoi(delay));
-}
-
-// The thread package waits for its threads only in RunAllThreads, so the
-// indexing runs in a thread of its own beside the fetchers.
-static void IndexFetchingAhead(rssDatabase *db, const std::vector<std::string> *feeds, int jobs) {
-  SetTestSeams();
-  Prefetcher prefetcher(*feeds, jobs);
-  rssIndexer indexer = {db, &prefetcher};
-  for (int i = 0; i < jobs; i++) {
-    ThreadNew("Fetcher", AsThreadFunction(RunFetcher), 1, &prefetcher);
-  }
-  ThreadNew("Indexer", AsThreadFunction(IndexThenFinish), 3, &indexer, feeds, &prefetcher);
-  RunAllThreads();
-}
-#endif
-
-// Indexes the feeds in the order of the list; with more than one job, the
-// documents are fetched ahead by that many threads, and the output is the same.
-// The Solaris build has no threads and fetches one at a time.
-static void IndexFeeds(rssDatabase *db, const std::vector<std::string> *feeds,
-                       [[maybe_unused]] int jobs) {
-#if !TARGET_PLATFORM_SOLARIS
-  if (jobs > 1 && !feeds->empty()) {
-    IndexFetchingAhead(db, feeds, jobs);
+// Hands the local file that source names to its reader; a file that cannot be
+// read is reported, and the reader never sees it.
+static void ReadLocalText(rssPrinter *printer, const ConfigurationText &text) {
+  std::string err;
+  FILE *body = OpenLocalText(text.source.c_str(), getenv("HOME"), &err);
+  if (body == NULL) {
+    PrintNote(text.source, err);
     return;
   }
-#endif
-  DirectSource direct;
-  rssIndexer indexer = {db, &direct};
-  ProcessFeeds(&indexer, feeds);
+  text.reader(body, text.source, printer);
+  fclose(body);
 }
 
-static void BuildIndices(rssDatabase *db, const std::string &feedsFileURL, int jobs) {
-  FeedList list;
-  list.read = false;
-  FetchConfigurationText(feedsFileURL, ReadFeeds, &list);
-  if (!list.read) return;
-  IndexFeeds(db, &list.feeds, jobs);
-  printf("\n");
-}
-
-// Any answer but 200 that is not followed is reported, and the feed skipped: the
-// line the program has always printed, and what went wrong on stderr.
-static void HandleFeedAnswer(const url *u, const char *, urlconnection *urlconn, int hop,
-                             void *indexer) {
-  int code = urlconn->responseCode;
-  if (code != 200) {
-    ReportFailure(AddressOf(u), FetchFailure(urlconn, IsFollowed(kFollowMovedOrFound, code), hop));
+// Reads the local texts before the place until, in order.
+static void ReadLocalTextsBefore(rssPrinter *printer, size_t until) {
+  for (; printer->nextText < until; printer->nextText++) {
+    const ConfigurationText &text = printer->texts[printer->nextText];
+    if (!text.source.empty() && IsLocalSource(text.source.c_str())) ReadLocalText(printer, text);
   }
-  if (code == 0) {
-    printf("Unable to connect to \"%s\".  Ignoring...", u->serverName);
-  } else if (code == 200) {
-    PullAllNewsItems(static_cast<rssIndexer *>(indexer), u, urlconn);
-  } else {
+}
+
+// An error page is read as the text, and what went wrong named on stderr, since
+// the text is then hardly what was meant; a redirect that was not followed, or
+// no answer at all, leaves the text out. After the last fetched text, the local
+// ones after it are read, so that a local feed list is in before the feeds.
+static void ReadConfigurationText(rssPrinter *printer, const FetchEvent &event) {
+  size_t place = printer->fetched[event.text];
+  ReadLocalTextsBefore(printer, place);
+  const ConfigurationText &text = printer->texts[place];
+  urlconnection *urlconn = printer->runner->open(event);
+  int code = event.code;
+  bool followable = IsFollowed(kFollowAnyRedirect, code);
+  if (!FetchPlan::bodyIsRead(FetchKind::kText, code) || code < 200 || code > 299) {
+    std::string reason = FetchFailure(urlconn, followable, static_cast<int>(event.redirects));
+    if (NamesLocalFile(text.source.c_str())) reason += LocalFileHint(text.source.c_str());
+    PrintNote(event.last.whole, reason);
+  }
+  if (!FetchPlan::bodyIsRead(FetchKind::kText, code)) {
+    printf("Unable to fetch \"%s\".  Going on without it.\n", event.firstAddress.c_str());
+  } else if (urlconn->dataStream != NULL) {
+    text.reader(urlconn->dataStream, event.last.whole, printer);
+  }
+  PrintCutAndFault(event, urlconn);
+  printer->nextText = place + 1;
+  if (event.text + 1 == printer->fetched.size()) {
+    ReadLocalTextsBefore(printer, printer->texts.size());
+  }
+}
+
+// Every answer of a fetch that is not the document asked for is named on
+// stderr.
+static void PrintFetchFailure(rssPrinter *printer, const FetchEvent &event) {
+  if (event.code == 200) return;
+  urlconnection *urlconn = printer->runner->open(event);
+  PrintNote(event.last.whole, FetchFailure(urlconn, IsFollowed(kFollowMovedOrFound, event.code),
+                                           static_cast<int>(event.redirects)));
+}
+
+// Any answer but 200 that is not followed is reported, and the feed skipped;
+// a 200's items come as events of their own.
+static void PrintFeedAnswer(rssPrinter *printer, const FetchEvent &event) {
+  PrintFetchFailure(printer, event);
+  if (event.code == 0) {
+    printf("Unable to connect to \"%s\".  Ignoring...", event.last.server.c_str());
+  } else if (event.code != 200) {
     printf(
         "Connection to \"%s\" was established, but unable to retrieve \"%s\". "
         "[response code: %d, response message:\"%s\"]\n",
-        u->serverName, u->fileName, code, urlconn->responseMessage);
+        event.last.server.c_str(), event.last.fileName.c_str(), event.code, event.message.c_str());
   }
-}
-
-static void ProcessFeed(rssIndexer *indexer, const char *remoteDocumentName) {
-  FetchClient client = {NULL, HandleFeedAnswer, indexer};
-  Fetch(indexer->source, remoteDocumentName, kFollowMovedOrFound, &client);
-}
-
-// The feed whose items are being indexed.
-struct FeedReading {
-  rssIndexer *indexer;
-  const url *feed;
-};
-
-// An item without a link names no article, and is skipped with a word.
-static void IndexItem(const char *title, const char *link, void *feedReading) {
-  FeedReading *reading = static_cast<FeedReading *>(feedReading);
-  if (link[0] == '\0') {
-    ReportFailure(AddressOf(reading->feed), ItemWithoutLink(title));
-    return;
-  }
-  ParseArticle(reading->indexer, title, link);
-}
-
-// Each item of the feed is indexed at its end tag, while the feed is read; a
-// feed that gives fewer items than it holds, or none, says why. A body that was
-// cut or could not be decoded says so once its fetch ends, which explains the
-// items it lacks better than the error where the text stops.
-static void PullAllNewsItems(rssIndexer *indexer, const url *u, urlconnection *urlconn) {
-  std::string reason;
-  FeedReading reading = {indexer, u};
-  std::vector<std::string> passedOver;
-  if (!ReadFeedItems(urlconn->dataStream, urlconn->contentCharset, u, IndexItem, &reading, &reason,
-                     &passedOver) &&
-      URLConnectionCut(urlconn) == NULL && URLConnectionDecodingFault(urlconn) == NULL) {
-    ReportFailure(AddressOf(u), reason);
-  }
-  for (const std::string &item : passedOver) ReportFailure(AddressOf(u), item);
 }
 
 static void NewsArticleClone(rssNewsArticle *article, const char *title, const char *server,
@@ -534,79 +373,125 @@ static void NewsArticleClone(rssNewsArticle *article, const char *title, const c
   article->fullURL = strdup(fullURL);
 }
 
-// The same article: same title and server, or same address; case-blind.
-static int NewsArticleCompare(const void *elem1, const void *elem2) {
-  const rssNewsArticle *one = static_cast<const rssNewsArticle *>(elem1);
-  const rssNewsArticle *other = static_cast<const rssNewsArticle *>(elem2);
-  if (StringCompare(&one->title, &other->title) == 0 &&
-      StringCompare(&one->server, &other->server) == 0) {
-    return 0;
-  }
-  return StringCompare(&one->fullURL, &other->fullURL);
-}
-
-// The item being indexed, at whichever address it has reached.
-struct ArticleFetch {
-  rssDatabase *db;
-  const char *articleTitle;
-};
-
-// False, after saying so, when an article like this one was indexed before.
-static bool ArticleIsNew(const url *u, void *fetchData) {
-  ArticleFetch *fetch = static_cast<ArticleFetch *>(fetchData);
-  rssNewsArticle key = {const_cast<char *>(fetch->articleTitle), u->serverName, u->fullName};
-  if (VectorSearch(&fetch->db->previouslySeenArticles, &key, NewsArticleCompare, 0, false) ==
-      kNotFound) {
-    return true;
-  }
-  printf("[Ignoring \"%s\": we've seen it before.]\n", fetch->articleTitle);
-  return false;
-}
-
-// An article is remembered only once it answers 200, so a failed one is tried
-// again if another item names it.
-static void HandleArticleAnswer(const url *u, const char *articleURL, urlconnection *urlconn,
-                                int hop, void *fetchData) {
-  ArticleFetch *fetch = static_cast<ArticleFetch *>(fetchData);
-  rssDatabase *db = fetch->db;
-  int code = urlconn->responseCode;
-  if (code != 200) {
-    ReportFailure(AddressOf(u), FetchFailure(urlconn, IsFollowed(kFollowMovedOrFound, code), hop));
-  }
-  if (code == 0) {
-    printf("Unable to connect to \"%s\".  Domain name or IP address is nonexistent.\n", articleURL);
-  } else if (code == 200) {
-    printf("[%s] Indexing \"%s\"\n", u->serverName, fetch->articleTitle);
+// An article answered 200 is remembered, then its body scanned into the index;
+// one that failed is not, so that it is tried again if another item names it.
+static void IndexArticle(rssPrinter *printer, const FetchEvent &event) {
+  rssDatabase *db = printer->db;
+  PrintFetchFailure(printer, event);
+  urlconnection *urlconn = printer->runner->open(event);
+  const char *server = event.last.server.c_str();
+  const char *title = event.title.c_str();
+  if (event.code == 0) {
+    printf("Unable to connect to \"%s\".  Domain name or IP address is nonexistent.\n",
+           event.last.text.c_str());
+  } else if (event.code == 200) {
+    printf("[%s] Indexing \"%s\"\n", server, title);
     rssNewsArticle article;
-    NewsArticleClone(&article, fetch->articleTitle, u->serverName, u->fullName);
+    NewsArticleClone(&article, title, server, event.last.fullName.c_str());
     VectorAppend(&db->previouslySeenArticles, &article);
     int articleID = VectorLength(&db->previouslySeenArticles) - 1;
-    // Only this thread reads the body, and the scanner takes it a character at a
-    // time: stdio's locking would cost more than the scanning itself.
-    __fsetlocking(urlconn->dataStream, FSETLOCKING_BYCALLER);
-    streamtokenizer st;
-    STNew(&st, urlconn->dataStream, kTextDelimiters, false);
-    bool whole =
-        db->unicodeWords == NULL
-            ? ScanArticle(&st, articleID, &db->indices, &db->stopWords)
-            : ScanArticleWords(&st, articleID, &db->indices, &db->stopWords, db->unicodeWords);
-    if (!whole) {
-      ReportFailure(AddressOf(u), "more than " + std::to_string(kMaxArticleWords) +
-                                      " distinct words; the rest is not indexed");
+    if (urlconn->dataStream != NULL) {
+      // Only this thread reads the body, and the scanner takes it a character
+      // at a time: stdio's locking would cost more than the scanning itself.
+      __fsetlocking(urlconn->dataStream, FSETLOCKING_BYCALLER);
+      streamtokenizer st;
+      STNew(&st, urlconn->dataStream, kTextDelimiters, false);
+      bool whole =
+          db->unicodeWords == NULL
+              ? ScanArticle(&st, articleID, &db->indices, &db->stopWords)
+              : ScanArticleWords(&st, articleID, &db->indices, &db->stopWords, db->unicodeWords);
+      if (!whole) {
+        PrintNote(event.last.whole, "more than " + std::to_string(kMaxArticleWords) +
+                                        " distinct words; the rest is not indexed");
+      }
+      STDispose(&st);
     }
-    STDispose(&st);
   } else {
-    printf("Unable to pull \"%s\" from \"%s\". [Response code: %d] Punting...\n",
-           fetch->articleTitle, u->serverName, code);
+    printf("Unable to pull \"%s\" from \"%s\". [Response code: %d] Punting...\n", title, server,
+           event.code);
+  }
+  PrintCutAndFault(event, urlconn);
+}
+
+// Prints one event of the fetching, in the order of one fetch at a time.
+static void PrintEvent(rssPrinter *printer, const FetchEvent &event) {
+  switch (event.kind) {
+    case FetchEventKind::kText:
+      ReadConfigurationText(printer, event);
+      break;
+    case FetchEventKind::kFeed:
+      PrintFeedAnswer(printer, event);
+      break;
+    case FetchEventKind::kFeedEnd:
+      break;
+    case FetchEventKind::kSeenBefore:
+      printf("[Ignoring \"%s\": we've seen it before.]\n", event.title.c_str());
+      break;
+    case FetchEventKind::kArticle:
+      IndexArticle(printer, event);
+      break;
+    case FetchEventKind::kNoLink:
+      PrintNote(event.last.whole, ItemWithoutLink(event.title.c_str()));
+      break;
+  }
+  PrintNotes(event.after);
+}
+
+static void PrintEvents(rssPrinter *printer) {
+  // With no text to fetch, the local ones, the feed list among them, come first.
+  if (printer->fetched.empty()) ReadLocalTextsBefore(printer, printer->texts.size());
+  FetchEvent event;
+  while (printer->runner->next(&event)) {
+    PrintEvent(printer, event);
+    printer->runner->close(event);
   }
 }
 
-// Indexes one item unless an article like it was indexed before; every address
-// it is redirected to is checked again.
-static void ParseArticle(rssIndexer *indexer, const char *articleTitle, const char *articleURL) {
-  ArticleFetch fetch = {indexer->db, articleTitle};
-  FetchClient client = {ArticleIsNew, HandleArticleAnswer, &fetch};
-  Fetch(indexer->source, articleURL, kFollowMovedOrFound, &client);
+#if !TARGET_PLATFORM_SOLARIS
+static void RunWorker(FetchRunner *runner) { runner->work(); }
+
+// The tests' copy can slow the workers down wherever they hand work over, so
+// that a wrong order shows (FEEDSCAN_HAND_OVER_DELAY_US, the longest pause).
+static void SetTestSeams() {
+  const char *delay = NEWS_TEST_SEAMS ? getenv("FEEDSCAN_HAND_OVER_DELAY_US") : NULL;
+  if (delay != NULL) FetchRunner::delayHandOversForTesting(atoi(delay));
+}
+#endif
+
+// Reads the configuration texts, then fetches every feed and article, printing
+// as the one-at-a-time run does. With more than one job the documents are
+// fetched ahead by that many workers, and the thread package waits for its
+// threads only in RunAllThreads, so the printing runs in a thread of its own
+// beside them. The Solaris build has no threads and fetches one at a time.
+static void FetchAndIndex(rssDatabase *db, const TextSources &sources, int jobs) {
+  std::vector<ConfigurationText> texts = {{sources.welcome, PrintWelcomeLines},
+                                          {sources.stopWords, EnterStopWords},
+                                          {sources.feedList, ReadFeeds}};
+  std::vector<std::string> addresses;
+  std::vector<size_t> fetched;
+  for (size_t place = 0; place < texts.size(); place++) {
+    const std::string &source = texts[place].source;
+    if (source.empty() || IsLocalSource(source.c_str())) continue;
+    addresses.push_back(source);
+    fetched.push_back(place);
+  }
+  NetworkFetcher fetcher;
+  int workers = kSolarisBuild || jobs == 1 ? 0 : jobs;
+  FetchRunner runner(addresses, &fetcher, workers);
+  rssPrinter printer = {db, &runner, texts, fetched, 0, false};
+#if !TARGET_PLATFORM_SOLARIS
+  if (workers > 0) {
+    SetTestSeams();
+    for (int i = 0; i < workers; i++) ThreadNew("Fetcher", AsThreadFunction(RunWorker), 1, &runner);
+    ThreadNew("Printer", AsThreadFunction(PrintEvents), 1, &printer);
+    RunAllThreads();
+  } else {
+    PrintEvents(&printer);
+  }
+#else
+  PrintEvents(&printer);
+#endif
+  if (printer.feedListRead) printf("\n");
 }
 
 // Reads one whole line without its line feed into *line (grown as needed); false

@@ -1,6 +1,5 @@
 // Which redirect answers the news tool follows to their Location, where to, and
-// how many times in one fetch: the one-at-a-time fetch and the threads that
-// fetch ahead of it must follow the same.
+// how many times in one fetch, as the fetch plan applies them.
 #ifndef NEWS_REDIRECT_RULE_H_
 #define NEWS_REDIRECT_RULE_H_
 
