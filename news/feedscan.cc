@@ -375,6 +375,21 @@ static void NewsArticleClone(rssNewsArticle *article, const char *title, const c
 
 // An article answered 200 is remembered, then its body scanned into the index;
 // one that failed is not, so that it is tried again if another item names it.
+// Scans an article's body into the index; false when it holds more distinct
+// words than an article may bring, and the scan stopped there.
+static bool ScanArticleBody(rssDatabase *db, urlconnection *urlconn, int articleID) {
+  // Only this thread reads the body, and the scanner takes it a character at a
+  // time: stdio's locking would cost more than the scanning itself.
+  __fsetlocking(urlconn->dataStream, FSETLOCKING_BYCALLER);
+  streamtokenizer st;
+  STNew(&st, urlconn->dataStream, kTextDelimiters, false);
+  bool whole = db->unicodeWords == NULL ? ScanArticle(&st, articleID, &db->indices, &db->stopWords)
+                                        : ScanArticleWords(&st, articleID, &db->indices,
+                                                           &db->stopWords, db->unicodeWords);
+  STDispose(&st);
+  return whole;
+}
+
 static void IndexArticle(rssPrinter *printer, const FetchEvent &event) {
   rssDatabase *db = printer->db;
   PrintFetchFailure(printer, event);
@@ -390,21 +405,12 @@ static void IndexArticle(rssPrinter *printer, const FetchEvent &event) {
     NewsArticleClone(&article, title, server, event.last.fullName.c_str());
     VectorAppend(&db->previouslySeenArticles, &article);
     int articleID = VectorLength(&db->previouslySeenArticles) - 1;
-    if (urlconn->dataStream != NULL) {
-      // Only this thread reads the body, and the scanner takes it a character
-      // at a time: stdio's locking would cost more than the scanning itself.
-      __fsetlocking(urlconn->dataStream, FSETLOCKING_BYCALLER);
-      streamtokenizer st;
-      STNew(&st, urlconn->dataStream, kTextDelimiters, false);
-      bool whole =
-          db->unicodeWords == NULL
-              ? ScanArticle(&st, articleID, &db->indices, &db->stopWords)
-              : ScanArticleWords(&st, articleID, &db->indices, &db->stopWords, db->unicodeWords);
-      if (!whole) {
-        PrintNote(event.last.whole, "more than " + std::to_string(kMaxArticleWords) +
-                                        " distinct words; the rest is not indexed");
-      }
-      STDispose(&st);
+    if (urlconn->dataStream != NULL && !ScanArticleBody(db, urlconn, articleID)) {
+      PrintNote(event.last.whole, "more than " + std::to_string(kMaxArticleWords) +
+                                      " distinct words; the rest is not indexed");
+      // The scan stopped before any later cut or fault, as one fetch at a time
+      // stops reading there; a body held ahead was read further, to no use.
+      return;
     }
   } else {
     printf("Unable to pull \"%s\" from \"%s\". [Response code: %d] Punting...\n", title, server,

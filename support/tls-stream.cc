@@ -89,6 +89,12 @@ std::string HandshakeProblem(SSL *ssl, int savedErrno) {
 // deadline; false with errno EAGAIN (the server was silent) or ETIMEDOUT (the
 // deadline passed) when it is not.
 bool AwaitSocket(int sock, int why, int idleMillis, const struct timespec &deadline) {
+  // Past the deadline a server that trickles its bytes would always be ready
+  // again: the time is up whatever the socket says.
+  if (MillisUntil(deadline) <= 0) {
+    errno = ETIMEDOUT;
+    return false;
+  }
   struct pollfd waiting = {sock, static_cast<short>(why == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN),
                            0};
   int ready;
