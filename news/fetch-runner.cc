@@ -143,6 +143,12 @@ void FetchRunner::assertHeld(const Lock &lock) const {
   ASSERT(lock.owns_lock() && lock.mutex() == &mutex_);
 }
 
+void FetchRunner::tellChanged(const Lock &lock) {
+  assertHeld(lock);
+  changed_.notify_all();
+  workAvailable_.notify_one();
+}
+
 FetchRunner::Held *FetchRunner::newHeld(size_t id, const Lock &lock) {
   assertHeld(lock);
   std::unique_ptr<Held> held(new Held);
@@ -188,7 +194,7 @@ void FetchRunner::fetch(const FetchOrder &order, bool live) {
   if (!live) PauseForTesting();
   Lock lock(mutex_);
   plan_.answer(order.id, std::move(head));
-  changed_.notify_all();
+  tellChanged(lock);
   if (!bodyRead || live) {
     held->state = bodyRead ? HeldState::kLive : HeldState::kIn;
     return;
@@ -200,7 +206,7 @@ void FetchRunner::fetch(const FetchOrder &order, bool live) {
   lock.lock();
   held->bodyHeld = true;
   held->state = HeldState::kIn;
-  changed_.notify_all();
+  tellChanged(lock);
 }
 
 // Reads held's body whole within the budget, waiting while it has no room;
@@ -220,7 +226,7 @@ bool FetchRunner::readBody(Held *held) {
       };
       while (mustWait()) {
         held->state = HeldState::kPaused;
-        changed_.notify_all();
+        tellChanged(lock);
         lock.unlock();
         PauseForTesting();
         lock.lock();
@@ -228,7 +234,7 @@ bool FetchRunner::readBody(Held *held) {
       }
       held->workerWaits = false;
       if (held->state == HeldState::kTaken || finished_) {
-        changed_.notify_all();
+        tellChanged(lock);
         return false;
       }
       held->state = HeldState::kFetching;
@@ -263,12 +269,13 @@ bool FetchRunner::next(FetchEvent *event) {
     if (plan_.waitsForFeeds()) plan_.addFeeds(std::vector<std::string>());
     if (plan_.nextEvent(event)) {
       // The cursor has moved: there may be more to fetch ahead.
-      changed_.notify_all();
+      tellChanged(lock);
       return true;
     }
     if (plan_.done()) {
       finished_ = true;
-      changed_.notify_all();
+      tellChanged(lock);
+      workAvailable_.notify_all();
       return false;
     }
     FetchOrder order;
@@ -278,7 +285,7 @@ bool FetchRunner::next(FetchEvent *event) {
       lock.lock();
       continue;
     }
-    changed_.notify_all();
+    tellChanged(lock);
     changed_.wait(lock);
   }
 }
@@ -286,7 +293,7 @@ bool FetchRunner::next(FetchEvent *event) {
 void FetchRunner::addFeeds(const std::vector<std::string> &feeds) {
   Lock lock(mutex_);
   plan_.addFeeds(feeds);
-  changed_.notify_all();
+  tellChanged(lock);
 }
 
 urlconnection *FetchRunner::open(const FetchEvent &event) {
@@ -296,7 +303,7 @@ urlconnection *FetchRunner::open(const FetchEvent &event) {
   if (held->state == HeldState::kPaused) {
     connection->dataStream = OpenHeldThenLive(&held->body, connection->dataStream);
     // The worker that read it goes on to other work.
-    changed_.notify_all();
+    tellChanged(lock);
   } else if (held->state == HeldState::kIn && held->bodyHeld) {
     connection->dataStream = OpenHeldThenLive(&held->body, NULL);
   }
@@ -308,14 +315,14 @@ void FetchRunner::close(const FetchEvent &event) {
   Lock lock(mutex_);
   for (size_t id : event.spent) dispose(id, lock);
   if (event.answer != kNoAnswer) dispose(event.answer, lock);
-  changed_.notify_all();
+  tellChanged(lock);
 }
 
 void FetchRunner::dispose(size_t id, Lock &lock) {
   Held *held = waitForAnswer(id, lock);
   // A worker paused on it lets go once it sees it taken.
   held->state = HeldState::kTaken;
-  changed_.notify_all();
+  tellChanged(lock);
   changed_.wait(lock, [held] { return !held->workerWaits; });
   URLConnectionDispose(&held->connection);
   budgetUsed_ -= held->charged;
@@ -329,6 +336,8 @@ void FetchRunner::work() {
     // Articles are fetched ahead only while their bodies could be held.
     bool room = budgetUsed_ + kFirstBlockBytes <= budgetBytes_;
     if (plan_.takeAny(&order, room ? articlesAhead_ : 0)) {
+      // There may be more: the next idle worker looks, and wakes the next.
+      workAvailable_.notify_one();
       lock.unlock();
       PauseForTesting();
       fetch(order, false);
@@ -336,7 +345,7 @@ void FetchRunner::work() {
       continue;
     }
     idleWorkers_++;
-    changed_.wait(lock);
+    workAvailable_.wait(lock);
     idleWorkers_--;
   }
 }

@@ -85,13 +85,20 @@ class FetchRunner {
   bool readBody(Held *held);
   Held *waitForAnswer(size_t id, Lock &lock);
   void dispose(size_t id, Lock &lock);
+  // Wakes whoever waits on changed_, and one idle worker; the lock is held.
+  void tellChanged(const Lock &lock);
 
   Fetcher *const fetcher_;
   const size_t articlesAhead_;
   const size_t budgetBytes_;
-  // Guards everything below; changes to any of it are told through changed_.
+  // Guards everything below; changes to any of it are told through
+  // tellChanged().
   mutable std::mutex mutex_;
   std::condition_variable changed_;
+  // Idle workers wait here alone and are woken one at a time, each waking the
+  // next when it finds work: waking every worker at every change cost more
+  // processor time than instant answers.
+  std::condition_variable workAvailable_;
   FetchPlan plan_;
   std::unordered_map<size_t, std::unique_ptr<Held>> held_;
   size_t budgetUsed_ = 0;
