@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fuzz/fuzz-support.h"
+#include "movies/castdb/counted.h"
 #include "movies/castdb/movie-data-check.h"
 #include "movies/castdb/movie-data-writer.h"
 #include "movies/imdb-utils.h"
@@ -25,8 +26,8 @@ void checkSound(const std::string &root, ByteOrder order, const MovieCredits &cr
   std::string folder = root + "/" + byteOrderFolder(order);
   std::string report;
   if (!checkMovieData(folder, order, &report)) fuzzFault("written data is not sound: " + report);
-  std::string expected = folder + ": sound, " + std::to_string(credits.performers().size()) +
-                         " performers and " + std::to_string(credits.films().size()) + " films, " +
+  std::string expected = folder + ": sound, " + counted(credits.performers().size(), "performer") +
+                         " and " + counted(credits.films().size(), "film") + ", " +
                          byteOrderFolder(order);
   if (report != expected) fuzzFault("checker says \"" + report + "\", not \"" + expected + "\"");
 }
