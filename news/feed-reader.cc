@@ -145,7 +145,7 @@ bool TypeIsHtml(const XML_Char **atts) {
   return strcasecmp(type, "html") == 0 || strcasecmp(type, "text/html") == 0;
 }
 
-// The Part of the RSS rules that acts on start tags: item, title, link and a
+// The RSS rules that act on start tags: item, title, link and a
 // guid that is a permanent address.
 void RssStartTag(rssFeedState *state, const XML_Char *name, const XML_Char **atts) {
   rssFeedEntry *entry = &state->entry;
